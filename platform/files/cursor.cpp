@@ -1,0 +1,111 @@
+#include "platform/files/cursor.h"
+
+#include <algorithm>
+
+namespace qv::files {
+
+void Cursor::configure(Table* table, const ReadContext* context, int key,
+                       std::vector<int> columns, size_t prefix) {
+  table_ = table;
+  context_ = context;
+  key_ = key;
+  columns_ = std::move(columns);
+  keySlots_.clear();
+  if (key_ != kFileOrder) {
+    for (int c : table_->def().keys[key_].components) {
+      auto it = std::find(columns_.begin(), columns_.end(), c);
+      if (it == columns_.end()) {
+        columns_.push_back(c);
+        it = columns_.end() - 1;
+      }
+      keySlots_.push_back(int(it - columns_.begin()));
+    }
+  }
+  prefixLength_ = prefix;
+  prefix_.clear();
+  toStart();
+}
+
+void Cursor::setPrefix(std::vector<Datum> values) {
+  prefix_ = std::move(values);
+  prefix_.resize(prefixLength_);
+  toStart();
+}
+
+void Cursor::toStart() {
+  anchor_ = Anchor::Start;
+  anchorKey_.clear();
+  ahead_.clear();
+}
+
+void Cursor::toValue(std::vector<Datum> keyValues) {
+  anchor_ = Anchor::Value;
+  anchorKey_ = std::move(keyValues);
+  ahead_.clear();
+}
+
+void Cursor::toRecord(std::vector<Datum> keyValues, int64_t id) {
+  anchor_ = Anchor::Record;
+  anchorKey_ = std::move(keyValues);
+  anchorId_ = id;
+  ahead_.clear();
+}
+
+std::vector<Datum> Cursor::keyOf(const Row& row) const {
+  std::vector<Datum> k;
+  k.reserve(keySlots_.size());
+  for (int slot : keySlots_) k.push_back(row.values[size_t(slot)]);
+  return k;
+}
+
+Status Cursor::next(Row& out) { return read(true, out); }
+Status Cursor::previous(Row& out) { return read(false, out); }
+
+Status Cursor::read(bool forward, Row& out) {
+  if (!table_) return Status::of(kNotOpen);
+  if (!ahead_.empty() && (aheadForward_ != forward || aheadWrites_ != context_->writes))
+    ahead_.clear();
+  if (ahead_.empty()) {
+    Scan scan;
+    scan.key = key_;
+    scan.columns = columns_;
+    scan.prefix = prefix_;
+    scan.descending = !forward;
+    scan.limit = std::max(1, context_ ? context_->batch : 1);
+    switch (anchor_) {
+      case Anchor::Start:
+        break;
+      case Anchor::Value:
+        scan.hasBound = true;
+        scan.inclusive = true;
+        scan.boundKey = anchorKey_;
+        scan.boundId = forward ? kBeforeAllIds : kAfterAllIds;
+        break;
+      case Anchor::Record:
+      case Anchor::Read:
+        scan.hasBound = true;
+        scan.inclusive = anchor_ == Anchor::Record;
+        scan.boundKey = anchorKey_;
+        scan.boundId = anchorId_;
+        break;
+    }
+    batch_.clear();
+    Status s = table_->scan(scan, batch_);
+    if (!s.ok()) return s;
+    if (batch_.empty()) return Status::of(kNoRecord);
+    for (auto& r : batch_) ahead_.push_back(std::move(r));
+    aheadForward_ = forward;
+    aheadWrites_ = context_ ? context_->writes : 0;
+  }
+  out = std::move(ahead_.front());
+  ahead_.pop_front();
+  anchor_ = Anchor::Read;
+  anchorId_ = out.id;
+  if (key_ != kFileOrder) {
+    anchorKey_.resize(keySlots_.size());
+    for (size_t i = 0; i < keySlots_.size(); ++i) anchorKey_[i] = out.values[size_t(keySlots_[i])];
+  }
+  return {};
+}
+
+}  // namespace qv::files

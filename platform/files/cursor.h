@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/files/storage.h"
+
+namespace qv::files {
+
+// What a cursor shares with the file it reads: how far to read ahead (QUICKSCAN), and a counter
+// that the file raises on every write of this station, so that read-ahead records are never
+// handed out after the station itself changed the file.
+struct ReadContext {
+  int batch = 1;
+  uint64_t writes = 0;
+};
+
+// A key-order (or file-order) cursor over one table, read by keyset: each read asks for the
+// records after the last one read, so that its cost does not grow with the size of the file and
+// no engine statement stays open between two reads.
+//
+// Positioning: after toStart() the next read in either direction returns the first (or the last)
+// record; after toValue() or toRecord() the next read returns the record at that point when there
+// is one, else its neighbour in the direction of the read; after a read, next and previous step
+// away from the record just read.
+class Cursor {
+ public:
+  Cursor() = default;
+  // key: index of the key, or kFileOrder. columns: the columns wanted; the key's components are
+  // added when missing (see columns()). prefix: number of leading key components held equal
+  // (see setPrefix).
+  void configure(Table* table, const ReadContext* context, int key, std::vector<int> columns,
+                 size_t prefix = 0);
+  // The values of the equal leading components, for a cursor configured with a prefix.
+  void setPrefix(std::vector<Datum> values);
+
+  void toStart();
+  // At the first record whose key is not below keyValues (reading forward) or the last not above
+  // them (reading backward). keyValues has one value per key component.
+  void toValue(std::vector<Datum> keyValues);
+  // At a record read earlier (its key values and id).
+  void toRecord(std::vector<Datum> keyValues, int64_t id);
+
+  // kNoRecord past either end; the cursor then stays where it was.
+  Status next(Row& out);
+  Status previous(Row& out);
+
+  Table* table() const { return table_; }
+  int key() const { return key_; }
+  // The columns of every row returned, in order.
+  const std::vector<int>& columns() const { return columns_; }
+  // The key values of a row returned by this cursor.
+  std::vector<Datum> keyOf(const Row& row) const;
+
+ private:
+  enum class Anchor { Start, Value, Record, Read };
+  Status read(bool forward, Row& out);
+
+  Table* table_ = nullptr;
+  const ReadContext* context_ = nullptr;
+  int key_ = kFileOrder;
+  std::vector<int> columns_;
+  std::vector<int> keySlots_;  // where each key component sits in columns_
+  size_t prefixLength_ = 0;
+  std::vector<Datum> prefix_;
+
+  Anchor anchor_ = Anchor::Start;
+  std::vector<Datum> anchorKey_;
+  int64_t anchorId_ = 0;
+
+  std::deque<Row> ahead_;  // read ahead, in the direction aheadForward_
+  bool aheadForward_ = true;
+  uint64_t aheadWrites_ = 0;
+  std::vector<Row> batch_;
+};
+
+}  // namespace qv::files

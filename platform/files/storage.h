@@ -1,0 +1,112 @@
+#pragma once
+
+// The interface between the file driver and a storage engine. The driver (DataFile, View,
+// transactions) speaks only to these classes; an engine (SQLite now, PostgreSQL for stations on a
+// network later) implements them. Nothing here names an engine.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/files/error.h"
+#include "platform/files/schema.h"
+
+namespace qv::files {
+
+// One stored column value: integers for Long, Date and Decimal (scaled), double for Real,
+// trimmed text for Text.
+using Datum = std::variant<int64_t, double, std::string>;
+
+// A record as stored: its identity, its version (changes on every write, by any station) and the
+// values of the columns that were asked for, in the order they were asked for.
+struct Row {
+  int64_t id = 0;
+  int64_t version = 0;
+  std::vector<Datum> values;
+};
+
+constexpr int kFileOrder = -1;  // Scan::key for reading in the order records were added
+
+// A key-order read by keyset: records after (or before) a bound in the order of one key, with
+// the record id as the last component so that records with equal key values keep the order in
+// which they were added. Reading the next page costs the same wherever the bound lies.
+struct Scan {
+  int key = kFileOrder;           // index into TableDef::keys, or kFileOrder
+  std::span<const int> columns;   // columns to return, in this order
+  std::span<const Datum> prefix;  // equality on the first prefix.size() key components
+  // Lower (ascending) or upper (descending) bound on the remaining key components and the id;
+  // hasBound false reads from the start (or the end) of the range.
+  bool hasBound = false;
+  std::span<const Datum> boundKey;  // all key components (the prefix ones are ignored)
+  int64_t boundId = 0;
+  bool inclusive = false;
+  bool descending = false;
+  int limit = 1;
+};
+
+constexpr int64_t kBeforeAllIds = std::numeric_limits<int64_t>::min();
+constexpr int64_t kAfterAllIds = std::numeric_limits<int64_t>::max();
+
+enum class Access { Shared, Exclusive };
+
+// One data file opened by one station. Writes happen in the calling station's current
+// transaction when one is active, each on its own otherwise.
+class Table {
+ public:
+  virtual ~Table() = default;
+
+  virtual const TableDef& def() const = 0;
+  virtual Access access() const = 0;
+
+  // Stores a new record with all columns; sets row.id and row.version.
+  virtual Status insert(Row& row) = 0;
+  // Overwrites the record row.id with all columns. With expectedVersion non-null the write
+  // happens only while the stored version still equals it (else kChangedByOther, also when the
+  // record is gone). Sets row.version to the new version.
+  virtual Status update(Row& row, const int64_t* expectedVersion) = 0;
+  // Removes the record; expectedVersion as for update.
+  virtual Status remove(int64_t id, const int64_t* expectedVersion) = 0;
+  // Reads one record by id; kNoRecord when it is gone.
+  virtual Status fetch(int64_t id, std::span<const int> columns, Row& out) = 0;
+  // Appends up to scan.limit records to out; an empty result is not an error.
+  virtual Status scan(const Scan& scan, std::vector<Row>& out) = 0;
+
+  virtual Status count(int64_t& records) = 0;
+  // Removes every record (needs exclusive access).
+  virtual Status empty() = 0;
+  // Drops and builds again every key from the records (needs exclusive access).
+  virtual Status rebuildKeys() = 0;
+};
+
+// One station's connection to the data of one data directory.
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  // Opens a data file: takes the station's use of it (shared, or exclusive: refused with
+  // kAccessDenied while another station uses it), then checks its layout against def:
+  // kNoSuchFile, kBadLayout, kKeysDamaged.
+  virtual Status open(const TableDef& def, Access access, std::unique_ptr<Table>& out) = 0;
+  // Makes an empty data file with all its keys, replacing one of the same label. Refused with
+  // kAccessDenied while any station (this one included) has it open.
+  virtual Status create(const TableDef& def) = 0;
+  // Rebuilds the keys of a data file that no station has open.
+  virtual Status rebuildKeys(const TableDef& def) = 0;
+
+  // A transaction over the whole station: waits at most waitSeconds for other stations'
+  // transactions to end (kFilesLocked when they do not), then keeps every other station from
+  // writing until commit or rollback.
+  virtual Status begin(int waitSeconds) = 0;
+  virtual Status commit() = 0;
+  virtual Status rollback() = 0;
+  virtual bool inTransaction() const = 0;
+
+  // Where the data lives, for messages.
+  virtual std::string location() const = 0;
+};
+
+}  // namespace qv::files

@@ -1,0 +1,100 @@
+#pragma once
+
+// View: an ordered, optionally filtered, joined and projected read cursor over one primary file.
+// Each read fills the record buffers of the primary file and of every joined file.
+//
+// Joins: a joined file is read through one of its keys, its leading components held equal to
+// link fields of files read before it (the primary or an earlier join). Rows are produced as
+// nested loops in the order the joins were added: one row per matching record of a joined file,
+// in its key order; a record without any match gives one row in which that joined record is
+// blank (texts blank, numbers zero).
+//
+// Projection: with a projection, only the projected fields of a file are read into its buffer;
+// the record then counts as partly read, so a change or delete of it through the file is refused
+// (33) until it is read again in full (reget, as the browse does before an update).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/expr/expr.h"
+#include "platform/files/cursor.h"
+#include "platform/files/data_file.h"
+
+namespace qv::files {
+
+class View {
+ public:
+  explicit View(DataFile& primary);
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // ---- configuration (while closed) ----
+  void setOrder(const Key& key);  // a key of the primary file
+  void setFileOrder();
+  // Fields of the primary file to read, by name; none given: every field.
+  void project(std::vector<std::string> fieldNames);
+  // Joins `file` through `key`, whose first links.size() components equal the link cells (fields
+  // of files read earlier in the row). Fields as for project().
+  void join(DataFile& file, const Key& key, std::vector<qv::Cell> links,
+            std::vector<std::string> fieldNames = {});
+  // The filter, bound once against `scope` (which reads the record buffers). A blank text
+  // removes the filter. False, with the reason in *error, for a text that does not parse or
+  // names an unknown name; the view then keeps no filter.
+  bool setFilter(std::string_view text, const qv::expr::Scope& scope, std::string* error);
+  const std::string& filterText() const { return filterText_; }
+
+  // ---- use ----
+  // Every file of the view must be open. After open() the view is at its start.
+  int open();
+  void close();
+  bool isOpen() const { return open_; }
+
+  int set();         // at the start (next reads the first row, previous the last)
+  int setAtValue();  // at the key value now in the primary buffer (key order only)
+  // At a position: the next read (either way) returns its row, or its neighbour when it has gone.
+  int reset(std::string_view position);
+  int next();  // 33 past the end
+  int previous();
+  // The position of the row last read.
+  std::string position() const;
+  // Re-reads the primary record of a position in full into its buffer (watched when watch()
+  // came first); it becomes the file's current record.
+  int reget(std::string_view position);
+  void watch() { primary_.watch(); }
+
+  DataFile& primary() const { return primary_; }
+
+ private:
+  struct Level {
+    DataFile* file = nullptr;
+    int key = kFileOrder;
+    std::vector<int> columns;  // empty until open: from fieldNames
+    std::vector<std::string> fieldNames;
+    std::vector<qv::Cell> links;
+    Cursor cursor;
+    bool blank = false;
+    bool haveRow = false;
+    RecordPosition at;      // the record of the row last read
+    RecordPosition anchor;  // from reset(), used by the first read after it
+    bool anchored = false;
+  };
+
+  int fail(Status s);
+  int step(bool forward);
+  Status readLevel(size_t level, bool forward);
+  Status enterLevels(size_t from, bool forward);
+  Status advance(size_t level, bool forward);
+  std::vector<Datum> linkValues(const Level& level) const;
+
+  DataFile& primary_;
+  std::vector<std::unique_ptr<Level>> levels_;  // [0] is the primary file
+  qv::expr::Expression filter_;
+  std::string filterText_;
+  bool open_ = false;
+  bool fresh_ = true;  // no row read since the last set/reset
+};
+
+}  // namespace qv::files

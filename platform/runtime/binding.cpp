@@ -1,0 +1,47 @@
+#include "platform/runtime/binding.h"
+
+#include <cctype>
+
+namespace qv::rt {
+
+namespace {
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+}  // namespace
+
+expr::Value CellSource::read() const {
+  if (!cell_.ptr) return expr::Value::ofText("");
+  if (cell_.isText()) return expr::Value::ofText(cell_.text());
+  return expr::Value::ofNumber(cell_.number());
+}
+
+void Bindings::bind(std::string_view name, Cell c) {
+  auto key = upper(name);
+  auto it = names_.find(key);
+  if (it != names_.end()) {
+    it->second->point(c);
+  } else {
+    names_.emplace(std::move(key), std::make_unique<CellSource>(c));
+  }
+}
+
+void Bindings::unbind(std::string_view name) {
+  auto it = names_.find(upper(name));
+  if (it != names_.end()) it->second->point(Cell{});
+}
+
+const expr::Source* Bindings::find(std::string_view name) const {
+  auto it = names_.find(upper(name));
+  if (it == names_.end() || !it->second->cell().ptr) return nullptr;
+  return it->second.get();
+}
+
+Bindings& bindings() {
+  static Bindings table;
+  return table;
+}
+
+}  // namespace qv::rt

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/values/cell.h"
+
+// Declarative descriptions of windows: what a procedure's window resource holds. Positions and
+// sizes are in dialog units; a front-end turns them into pixels through its font metrics.
+
+namespace qv::rt {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class ControlKind {
+  Prompt,    // static label
+  Entry,     // one-line edit through a picture
+  Text,      // multi-line edit
+  Display,   // a variable shown through a picture, read only
+  Button,
+  Check,     // check box bound to a variable; checked when it holds `value`
+  List,      // a list drawn from a format string, fed by the procedure page by page
+  Sheet,     // a set of tabs
+  Tab,       // one tab of a sheet (its `parent` is the sheet)
+  Spin,      // an entry with up and down arrows
+  Image,     // a picture, with optional click regions
+  Progress,  // a thermometer
+  Box,       // a frame drawn around a group of controls
+  Line,
+};
+
+// Actions the run-time carries out itself when a menu item is chosen.
+enum class StdAction { None, PrintSetup, Close, Tile, Cascade, ArrangeIcons, HelpIndex, HelpSearch, HelpOnHelp };
+
+struct ControlDesc {
+  ControlKind kind = ControlKind::Prompt;
+  std::string name;  // "?CUS:COMPANY"; may be empty for plain prompts
+  Rect at;
+  std::string text;     // caption; for a list its format string
+  std::string picture;  // entries, displays, spins
+  Cell use;             // bound variable, if any
+  std::string msg;      // status-line text while the control has the focus
+  std::string tip;
+  std::string parent;   // name of the sheet (for a tab) or of the tab a control sits on
+  std::string font;     // "" = the window's font
+  bool isDefault = false;  // the default button (Enter)
+  bool hidden = false;
+  bool disabled = false;
+  bool readOnly = false;
+  bool skip = false;       // not visited by Tab
+  bool vscroll = false;    // list: vertical scroll bar
+  bool imm = false;        // list: the procedure pages it (scroll events instead of moving)
+  std::string value;       // check: the value that means checked
+  int low = 0, high = 100, step = 1;  // spin and progress ranges
+};
+
+struct MenuDesc {
+  std::string text;  // "&File"; "-" for a separator
+  std::string name;  // "?FILEMENU", "?EXIT"
+  std::string msg;   // status-line message
+  StdAction action = StdAction::None;
+  std::vector<MenuDesc> items;
+};
+
+struct WindowDesc {
+  std::string name;   // "UPDATECUSTOMER$FORMWINDOW"
+  std::string title;
+  Rect at;
+  std::string font = "Liberation Sans";
+  int fontSize = 8;
+  bool frame = false;   // the application frame (menu bar, toolbar, MDI area)
+  bool mdi = true;      // a child window of the frame
+  bool modal = false;   // a dialog over its thread's other windows
+  bool resizable = false;
+  bool system = true;   // has a close box
+  bool statusBar = false;
+  std::vector<int> statusZones;  // widths in dialog units; -1 stretches
+  int timer = 0;        // hundredths of a second; 0 = none
+  std::vector<MenuDesc> menus;
+  std::vector<ControlDesc> toolbar;
+  std::vector<ControlDesc> controls;
+};
+
+}  // namespace qv::rt

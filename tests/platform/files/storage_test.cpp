@@ -1,0 +1,308 @@
+// The SQLite engine through the storage interface alone: layout checks, keyset reads, locks,
+// versions and transactions, each on a real database in a temporary directory.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/files/cursor.h"
+#include "platform/files/sqlite/fault_injection.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "tests/platform/files/temp_dir.h"
+
+namespace qv::files {
+namespace {
+
+using testing::TempDir;
+
+TableDef itemsDef() {
+  TableDef d;
+  d.label = "ITEMS";
+  d.columns = {{"CODE", ColumnType::Text, 10, 0},   {"NAME", ColumnType::Text, 20, 0},
+               {"QTY", ColumnType::Long, 0, 0},     {"DAY", ColumnType::Date, 0, 0},
+               {"PRICE", ColumnType::Decimal, 9, 2}, {"WEIGHT", ColumnType::Real, 0, 0}};
+  d.keys = {{"ITM:CODEKEY", {0}, true}, {"ITM:NAMEKEY", {1}, false}, {"ITM:DAYKEY", {3, 0}, false}};
+  return d;
+}
+
+Row item(std::string code, std::string name, int64_t qty = 0, int64_t day = 0) {
+  Row r;
+  r.values = {Datum(std::move(code)), Datum(std::move(name)), Datum(qty), Datum(day),
+              Datum(int64_t{0}), Datum(0.0)};
+  return r;
+}
+
+std::string text(const Row& r, size_t i) { return std::get<std::string>(r.values[i]); }
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+    Status s = storage->create(def);
+    ASSERT_TRUE(s.ok()) << s.code << " " << s.driverCode << " " << s.driverMessage;
+  }
+  std::unique_ptr<Table> openTable(Access a = Access::Shared) {
+    std::unique_ptr<Table> t;
+    Status s = storage->open(def, a, t);
+    EXPECT_TRUE(s.ok()) << s.code;
+    return t;
+  }
+  std::unique_ptr<Storage> secondStation() {
+    std::unique_ptr<Storage> s;
+    EXPECT_TRUE(sqlite::openStorage(dir.path(), s).ok());
+    return s;
+  }
+  // Codes read in the order of a key, through a cursor reading `batch` records at a time.
+  std::vector<std::string> inOrder(Table& t, int key, bool forward = true, int batch = 1) {
+    ReadContext ctx;
+    ctx.batch = batch;
+    Cursor c;
+    c.configure(&t, &ctx, key, {0});
+    std::vector<std::string> codes;
+    Row r;
+    while ((forward ? c.next(r) : c.previous(r)).ok()) codes.push_back(text(r, 0));
+    return codes;
+  }
+
+  TempDir dir;
+  TableDef def = itemsDef();
+  std::unique_ptr<Storage> storage;
+};
+
+TEST_F(StorageTest, OpenReportsMissingFileWrongLayoutAndNotADatabase) {
+  std::unique_ptr<Table> t;
+  TableDef other = def;
+  other.label = "NOTTHERE";
+  EXPECT_EQ(storage->open(other, Access::Shared, t).code, kNoSuchFile);
+
+  struct Case {
+    const char* what;
+    void (*change)(TableDef&);
+  };
+  const Case cases[] = {
+      {"text width", [](TableDef& d) { d.columns[1].width = 21; }},
+      {"decimal places", [](TableDef& d) { d.columns[4].places = 3; }},
+      {"kind", [](TableDef& d) { d.columns[5].type = ColumnType::Decimal; }},
+      {"extra field", [](TableDef& d) { d.columns.push_back({"MORE", ColumnType::Long, 0, 0}); }},
+      {"renamed field", [](TableDef& d) { d.columns[2].name = "QUANTITY"; }},
+  };
+  for (const auto& c : cases) {
+    TableDef changed = def;
+    c.change(changed);
+    EXPECT_EQ(storage->open(changed, Access::Shared, t).code, kBadLayout) << c.what;
+  }
+
+  storage.reset();
+  std::ofstream(dir.path() / sqlite::kDatabaseFileName, std::ios::trunc)
+      << "this is a text file, not a database, and long enough to hold a header of one";
+  ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+  EXPECT_EQ(storage->open(def, Access::Shared, t).code, kBadLayout);
+}
+
+TEST_F(StorageTest, DamagedOrMissingKeyIsReportedAndRebuilt) {
+  {
+    auto t = openTable();
+    for (int i = 0; i < 300; ++i) {
+      Row r = item("C" + std::to_string(1000 + i), "name " + std::to_string(i % 7), i);
+      ASSERT_TRUE(t->insert(r).ok());
+    }
+  }
+  for (auto damage : {sqlite::KeyDamage::Missing, sqlite::KeyDamage::Overwritten}) {
+    storage.reset();
+    ASSERT_TRUE(sqlite::damageKey(dir.path(), "ITM:NAMEKEY", damage).ok());
+    ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+    std::unique_ptr<Table> t;
+    EXPECT_EQ(storage->open(def, Access::Shared, t).code, kKeysDamaged);
+    Status rebuilt = storage->rebuildKeys(def);
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.code << " " << rebuilt.driverCode << " " << rebuilt.driverMessage;
+    t = openTable();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(inOrder(*t, 1).size(), 300u);
+  }
+}
+
+TEST_F(StorageTest, TextKeysIgnoreCaseAndTrailingBlanksAndDuplicatesKeepInsertionOrder) {
+  auto t = openTable();
+  // Values arrive trimmed from the driver; the engine must compare them without case.
+  for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{
+           {"b2", "Smith"}, {"A1", "smith"}, {"a3", "Jones"}, {"B1", "SMITH"}, {"10", "x"},
+           {"9", "x"}}) {
+    Row r = item(code, name);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  EXPECT_EQ(inOrder(*t, 0), (std::vector<std::string>{"10", "9", "A1", "a3", "B1", "b2"}));
+  // Equal names (any case) keep the order they were added in, both ways and in any batch size.
+  for (int batch : {1, 2, 64}) {
+    EXPECT_EQ(inOrder(*t, 1, true, batch),
+              (std::vector<std::string>{"a3", "b2", "A1", "B1", "10", "9"}))
+        << batch;
+    EXPECT_EQ(inOrder(*t, 1, false, batch),
+              (std::vector<std::string>{"9", "10", "B1", "A1", "b2", "a3"}))
+        << batch;
+  }
+  Row dup = item("a1", "other");
+  EXPECT_EQ(t->insert(dup).code, kDuplicateKey);
+}
+
+TEST_F(StorageTest, CursorPositionsAtValueAtRecordAndStepsBothWays) {
+  auto t = openTable();
+  for (const char* c : {"A", "C", "E", "G"}) {
+    Row r = item(c, "n");
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  Cursor c;
+  c.configure(t.get(), &ctx, 0, {0});
+  Row r;
+  c.toValue({Datum(std::string("D")), Datum(std::string())});
+  ASSERT_TRUE(c.next(r).ok());
+  EXPECT_EQ(text(r, 0), "E");
+  ASSERT_TRUE(c.previous(r).ok());
+  EXPECT_EQ(text(r, 0), "C");
+  c.toValue({Datum(std::string("d"))});
+  ASSERT_TRUE(c.previous(r).ok());
+  EXPECT_EQ(text(r, 0), "C");
+  c.toValue({Datum(std::string("E"))});
+  ASSERT_TRUE(c.next(r).ok());
+  EXPECT_EQ(text(r, 0), "E");
+
+  // At a record: the same record again, or its neighbour once it is gone.
+  ASSERT_TRUE(c.next(r).ok());
+  Row g = r;
+  c.toRecord(c.keyOf(g), g.id);
+  ASSERT_TRUE(c.next(r).ok());
+  EXPECT_EQ(r.id, g.id);
+  EXPECT_EQ(c.next(r).code, kNoRecord);
+  ASSERT_TRUE(c.previous(r).ok());
+  EXPECT_EQ(text(r, 0), "E");
+  ASSERT_TRUE(t->remove(r.id, nullptr).ok());
+  c.toRecord(c.keyOf(r), r.id);
+  ASSERT_TRUE(c.next(r).ok());
+  EXPECT_EQ(text(r, 0), "G");
+
+  c.toStart();
+  ASSERT_TRUE(c.previous(r).ok());
+  EXPECT_EQ(text(r, 0), "G");
+}
+
+TEST_F(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
+  auto t = openTable();
+  for (auto [code, day] : std::vector<std::pair<const char*, int64_t>>{
+           {"X3", 5}, {"X1", 5}, {"Y", 4}, {"X2", 5}, {"Z", 6}}) {
+    Row r = item(code, "n", 0, day);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  Cursor c;
+  c.configure(t.get(), &ctx, 2, {0}, 1);
+  c.setPrefix({Datum(int64_t{5})});
+  std::vector<std::string> got;
+  Row r;
+  while (c.next(r).ok()) got.push_back(text(r, 0));
+  EXPECT_EQ(got, (std::vector<std::string>{"X1", "X2", "X3"}));
+}
+
+TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
+  auto t = openTable();
+  for (const char* c : {"A", "B", "C"}) {
+    Row r = item(c, "n", 1);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  ctx.batch = 64;
+  Cursor c;
+  c.configure(t.get(), &ctx, 0, {0, 2});
+  Row a, b;
+  ASSERT_TRUE(c.next(a).ok());
+  Row full;
+  ASSERT_TRUE(t->fetch(a.id, {}, full).ok());
+  // Change B behind the cursor's back, as a posting pass does, and tell the cursor.
+  Row bRow;
+  ASSERT_TRUE(c.next(bRow).ok());
+  c.toRecord(c.keyOf(a), a.id);
+  ASSERT_TRUE(c.next(a).ok());
+  Row stored;
+  ASSERT_TRUE(t->fetch(bRow.id, {}, stored).ok());
+  stored.values[2] = Datum(int64_t{42});
+  ASSERT_TRUE(t->update(stored, nullptr).ok());
+  ++ctx.writes;
+  ASSERT_TRUE(c.next(b).ok());
+  EXPECT_EQ(std::get<int64_t>(b.values[1]), 42);
+}
+
+TEST_F(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
+  auto mine = openTable();
+  Row r = item("A", "n");
+  ASSERT_TRUE(mine->insert(r).ok());
+  auto other = secondStation();
+  std::unique_ptr<Table> theirs;
+  ASSERT_TRUE(other->open(def, Access::Shared, theirs).ok());
+
+  Row read;
+  ASSERT_TRUE(mine->fetch(r.id, {}, read).ok());
+  int64_t seen = read.version;
+  Row them;
+  ASSERT_TRUE(theirs->fetch(r.id, {}, them).ok());
+  them.values[2] = Datum(int64_t{7});
+  ASSERT_TRUE(theirs->update(them, nullptr).ok());
+
+  read.values[2] = Datum(int64_t{8});
+  EXPECT_EQ(mine->update(read, &seen).code, kChangedByOther);
+  EXPECT_EQ(mine->remove(read.id, &seen).code, kChangedByOther);
+  // Read again, the write goes through.
+  ASSERT_TRUE(mine->fetch(r.id, {}, read).ok());
+  seen = read.version;
+  read.values[2] = Datum(int64_t{8});
+  ASSERT_TRUE(mine->update(read, &seen).ok());
+  EXPECT_NE(read.version, seen);
+
+  ASSERT_TRUE(theirs->remove(r.id, nullptr).ok());
+  int64_t now = read.version;
+  EXPECT_EQ(mine->update(read, &now).code, kChangedByOther);
+}
+
+TEST_F(StorageTest, ExclusiveUseExcludesEveryOtherOpen) {
+  auto other = secondStation();
+  std::unique_ptr<Table> a, b;
+  ASSERT_TRUE(storage->open(def, Access::Shared, a).ok());
+  EXPECT_EQ(other->open(def, Access::Exclusive, b).code, kAccessDenied);
+  ASSERT_TRUE(other->open(def, Access::Shared, b).ok());
+  EXPECT_EQ(storage->create(def).code, kAccessDenied);
+  EXPECT_EQ(a->empty().code, kAccessDenied);
+  a.reset();
+  b.reset();
+  ASSERT_TRUE(other->open(def, Access::Exclusive, b).ok());
+  EXPECT_EQ(storage->open(def, Access::Shared, a).code, kAccessDenied);
+  EXPECT_EQ(storage->rebuildKeys(def).code, kAccessDenied);
+  EXPECT_TRUE(b->empty().ok());
+  EXPECT_TRUE(b->rebuildKeys().ok());
+  b.reset();
+  EXPECT_TRUE(storage->open(def, Access::Shared, a).ok());
+}
+
+TEST_F(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters) {
+  auto t = openTable();
+  Row a = item("A", "n", 1);
+  ASSERT_TRUE(t->insert(a).ok());
+  ASSERT_TRUE(storage->begin(2).ok());
+  EXPECT_EQ(storage->begin(2).code, kTransactionActive);
+  Row b = item("B", "n");
+  ASSERT_TRUE(t->insert(b).ok());
+  a.values[2] = Datum(int64_t{99});
+  ASSERT_TRUE(t->update(a, nullptr).ok());
+
+  auto other = secondStation();
+  EXPECT_EQ(other->begin(0).code, kFilesLocked);
+  ASSERT_TRUE(storage->rollback().ok());
+  EXPECT_EQ(storage->rollback().code, kNoTransaction);
+
+  EXPECT_EQ(inOrder(*t, 0), (std::vector<std::string>{"A"}));
+  Row back;
+  ASSERT_TRUE(t->fetch(a.id, {}, back).ok());
+  EXPECT_EQ(std::get<int64_t>(back.values[2]), 1);
+  ASSERT_TRUE(other->begin(0).ok());
+  ASSERT_TRUE(other->commit().ok());
+}
+
+}  // namespace
+}  // namespace qv::files

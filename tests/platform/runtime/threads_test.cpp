@@ -1,0 +1,310 @@
+// Threads, modal windows, message boxes, popups, close down and halting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/window.h"
+#include "platform/ui_headless/headless.h"
+
+using namespace qv;
+using namespace qv::rt;
+
+namespace {
+
+WindowDesc plain(std::string title, bool modal = false) {
+  WindowDesc d;
+  d.name = title;
+  d.title = std::move(title);
+  d.modal = modal;
+  ControlDesc ok;
+  ok.kind = ControlKind::Button;
+  ok.name = "?OK";
+  ok.text = "OK";
+  d.controls.push_back(ok);
+  return d;
+}
+
+// A browse-like window whose OK opens a modal child on the same thread; the child's OK closes
+// it. Logs what happens to the parent.
+void parentWithChild(const std::string& name, std::vector<std::string>& log) {
+  Window w(plain(name));
+  while (w.accept()) {
+    if (w.event() == EVENT_GAINFOCUS) log.push_back(name + " gains focus");
+    if (w.event() == EVENT_ACCEPTED) {
+      {
+        Window child(plain(name + " child", true));
+        while (child.accept()) {
+          if (child.event() == EVENT_ACCEPTED) child.post(EVENT_CLOSEWINDOW);
+        }
+      }
+      log.push_back(name + " child closed");
+    }
+  }
+  log.push_back(name + " ended");
+}
+
+}  // namespace
+
+TEST(Threads, StartReturnsAtOnceAndTheThreadRunsWhenTheStarterWaits) {
+  Runtime rt;
+  std::vector<std::string> log;
+  rt.start([&] {
+    log.push_back("first starts");
+    rt.start([&] { log.push_back("second runs"); });
+    log.push_back("first goes on");
+  });
+  rt.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"first starts", "first goes on", "second runs"}));
+  EXPECT_TRUE(rt.allEnded());
+}
+
+TEST(Threads, TwoThreadsWithModalChildrenFinishInEitherOrder) {
+  for (bool firstFinishesFirst : {true, false}) {
+    SCOPED_TRACE(firstFinishesFirst ? "first finishes first" : "second finishes first");
+    Runtime rt;
+    std::vector<std::string> log;
+    rt.start([&] { parentWithChild("A", log); });
+    rt.start([&] { parentWithChild("B", log); });
+    ui::Headless ui(rt);
+    Window& a = *ui.find("A");
+    Window& b = *ui.find("B");
+
+    ui.activate(a);
+    ui.press("?OK");
+    ASSERT_EQ(ui.top().title(), "A child");
+    ui.activate(b);
+    ui.press("?OK");
+    ASSERT_EQ(ui.top().title(), "B child");
+    // The parents are covered by their children: only the children take input.
+    EXPECT_FALSE(a.blockedReason().empty());
+    EXPECT_FALSE(b.blockedReason().empty());
+
+    Window& firstChild = *ui.find(firstFinishesFirst ? "A child" : "B child");
+    Window& secondChild = *ui.find(firstFinishesFirst ? "B child" : "A child");
+    ui.activate(firstChild);
+    ui.press("?OK");
+    ui.activate(secondChild);
+    ui.press("?OK");
+    std::string first = firstFinishesFirst ? "A" : "B";
+    std::string second = firstFinishesFirst ? "B" : "A";
+    std::vector<std::string> closed;
+    for (const auto& l : log) {
+      if (l.find("child closed") != std::string::npos) closed.push_back(l);
+    }
+    EXPECT_EQ(closed, (std::vector<std::string>{first + " child closed", second + " child closed"}));
+    // Each parent regained the focus when its child closed and still runs.
+    EXPECT_NE(std::find(log.begin(), log.end(), "A gains focus"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "B gains focus"), log.end());
+    EXPECT_EQ(ui.windows().size(), 2u);
+  }
+}
+
+TEST(Threads, AMessageBoxBlocksOnlyItsOwnThread) {
+  Runtime rt;
+  int answer = 0;
+  std::vector<std::string> log;
+  rt.start([&] {
+    Window w(plain("Asker"));
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) {
+        answer = rt.message("Save?", "Question", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
+                            BUTTON_YES);
+        w.post(EVENT_CLOSEWINDOW);
+      }
+    }
+  });
+  rt.start([&] {
+    Window w(plain("Other"));
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) log.push_back("other works");
+    }
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Asker"));
+  ui.press("?OK");
+  ASSERT_TRUE(ui.hasMessage());
+  EXPECT_EQ(ui.message().caption, "Question");
+  EXPECT_EQ(ui.message().defaultButton, BUTTON_YES);
+  EXPECT_EQ(ui.message().icon, Icon::Question);
+  EXPECT_FALSE(ui.find("Asker")->blockedReason().empty());
+
+  ui.activate(*ui.find("Other"));
+  ui.press("?OK");
+  EXPECT_EQ(log, (std::vector<std::string>{"other works"}));
+
+  EXPECT_FALSE(ui.message().press(BUTTON_OK));  // not one of its buttons
+  ui.answer(BUTTON_NO);
+  EXPECT_EQ(answer, BUTTON_NO);
+  EXPECT_EQ(ui.find("Asker"), nullptr);
+}
+
+TEST(Threads, MessageBoxButtonValuesAndSums) {
+  Runtime rt;
+  std::vector<int> answers;
+  rt.start([&] {
+    for (int buttons : {int(BUTTON_OK), BUTTON_YES | BUTTON_NO, BUTTON_RETRY | BUTTON_CANCEL,
+                        BUTTON_YES | BUTTON_NO | BUTTON_CANCEL}) {
+      answers.push_back(rt.message("t", "c", Icon::Exclamation, buttons, 0));
+    }
+  });
+  ui::Headless ui(rt);
+  EXPECT_EQ(ui.message().buttons, 1);
+  ui.answer(1);
+  EXPECT_EQ(ui.message().buttons, 6);
+  EXPECT_EQ(ui.message().defaultButton, 2);  // no default given: the first button
+  ui.answer(4);
+  EXPECT_EQ(ui.message().buttons, 80);
+  ui.message().dismiss();  // Esc answers Cancel
+  ui.run();
+  EXPECT_EQ(ui.message().buttons, 70);
+  ui.answer(64);
+  EXPECT_EQ(answers, (std::vector<int>{1, 4, 64, 64}));
+}
+
+TEST(Threads, PopupMenuNumbersItemsWithoutSeparatorsAndRefusesDisabledOnes) {
+  auto items = Popup::parse("&Insert|~&Change|&Delete|-|~&SELECT");
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[1].text, "&Change");
+  EXPECT_FALSE(items[1].enabled);
+  EXPECT_TRUE(items[3].separator);
+  EXPECT_EQ(items[4].number, 4);
+
+  Runtime rt;
+  std::vector<int> choices;
+  rt.start([&] {
+    Window w(plain("Browse"));
+    choices.push_back(rt.popup("&Insert|~&Change|&Delete|-|~&SELECT"));
+    choices.push_back(rt.popup("&Insert|~&Change|&Delete|-|~&SELECT"));
+    choices.push_back(rt.popup("&Insert|~&Change|&Delete|-|~&SELECT"));
+  });
+  ui::Headless ui(rt);
+  ui.choose(3);
+  ui.choose(2);  // disabled: as if nothing was chosen
+  ui.choose(0);
+  EXPECT_EQ(choices, (std::vector<int>{3, 0, 0}));
+}
+
+TEST(Threads, CloseDownReachesEveryWindowAndThenTheFrame) {
+  Runtime rt;
+  std::vector<std::string> log;
+  auto child = [&](std::string name) {
+    Window w(plain(name));
+    while (w.accept()) {
+      if (w.event() == EVENT_CLOSEDOWN) log.push_back(name + " close down");
+    }
+  };
+  rt.start([&] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    rt.start([&] { child("One"); });
+    rt.start([&] {
+      Window w(plain("Two"));
+      while (w.accept()) {
+        if (w.event() == EVENT_ACCEPTED) {
+          Window modal(plain("Two modal", true));
+          while (modal.accept()) {
+            if (modal.event() == EVENT_CLOSEDOWN) log.push_back("Two modal close down");
+          }
+        }
+        if (w.event() == EVENT_CLOSEDOWN) log.push_back("Two close down");
+      }
+    });
+    while (frame.accept()) {
+      if (frame.event() == EVENT_CLOSEWINDOW) log.push_back("frame closes");
+    }
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Two"));
+  ui.press("?OK");
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  EXPECT_TRUE(rt.allEnded());
+  EXPECT_EQ(log.size(), 4u);
+  EXPECT_EQ(log.back(), "frame closes");
+  for (const char* l : {"One close down", "Two modal close down", "Two close down"}) {
+    EXPECT_NE(std::find(log.begin(), log.end(), l), log.end()) << l;
+  }
+}
+
+TEST(Threads, AWindowThatRefusesCloseDownKeepsTheFrameOpen) {
+  Runtime rt;
+  rt.start([&] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    rt.start([&] {
+      Window w(plain("Stubborn"));
+      while (w.accept()) {
+        if (w.event() == EVENT_CLOSEDOWN) w.cycle();
+      }
+    });
+    while (frame.accept()) {
+    }
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  EXPECT_NE(ui.find("Frame"), nullptr);
+  EXPECT_NE(ui.find("Stubborn"), nullptr);
+  EXPECT_FALSE(rt.allEnded());
+}
+
+TEST(Threads, HaltEndsEveryThreadAtOnceWithItsText) {
+  Runtime rt;
+  bool afterHalt = false;
+  int unwound = 0;
+  struct Guard {
+    int& n;
+    ~Guard() { ++n; }
+  };
+  rt.start([&] {
+    Guard g{unwound};
+    Window w(plain("Waiting"));
+    while (w.accept()) {
+    }
+  });
+  rt.start([&] {
+    Guard g{unwound};
+    Window w(plain("Halter"));
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) {
+        rt.halt("Invalid File!");
+        afterHalt = true;
+      }
+    }
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Halter"));
+  ui.press("?OK");
+  EXPECT_TRUE(ui.halted());
+  EXPECT_EQ(ui.haltText(), "Invalid File!");
+  EXPECT_FALSE(afterHalt);
+  EXPECT_EQ(unwound, 2);
+  EXPECT_TRUE(rt.allEnded());
+  EXPECT_TRUE(rt.windows().empty());
+}
+
+TEST(Threads, AnUnexpectedErrorHaltsWithItsReasonInsteadOfCrashing) {
+  Runtime rt;
+  rt.start([] { throw std::runtime_error("12345678.90 does not fit in 9.2"); });
+  rt.runUntilIdle();
+  EXPECT_TRUE(rt.halted());
+  EXPECT_NE(rt.haltText().find("does not fit"), std::string::npos);
+}
+
+TEST(Threads, DeepCallChainsFitTheThreadStack) {
+  Runtime rt;
+  int depth = 0;
+  std::function<void(int)> recurse = [&](int n) {
+    char frame[512];
+    frame[0] = static_cast<char>(n);
+    depth = std::max(depth, n + (frame[0] & 0));
+    if (n < 200) recurse(n + 1);
+  };
+  rt.start([&] { recurse(0); });
+  rt.runUntilIdle();
+  EXPECT_EQ(depth, 200);
+}

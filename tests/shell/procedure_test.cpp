@@ -1,0 +1,146 @@
+// The request and response protocol between procedures, the globals' initial values and the
+// start-up sequence.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include "platform/runtime/help.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/window.h"
+#include "platform/ui_headless/headless.h"
+#include "shell/globals.h"
+#include "shell/procedure.h"
+#include "shell/startup.h"
+
+using namespace qv;
+
+namespace {
+
+struct Seen {
+  int32_t request = -1, entry = -1, procRequestInside = -1, procResponseInside = -1;
+};
+Seen g_seen;
+int32_t g_answer = 0;  // what the called procedure answers; 0 leaves it unset
+
+void Called() {
+  ProcedureFrame self;
+  g_seen = {self.LocalRequest, self.EntryRequest, ProcRequest, ProcResponse};
+  if (g_answer) self.LocalResponse = g_answer;
+  else self.LocalResponse = 0;
+}
+
+// A browse-like caller: calls the form twice in a row, as after two button presses.
+struct Calls {
+  int32_t firstResponse = 0, secondResponse = 0, requestAfterFirst = -1;
+  Seen second;
+};
+Calls g_calls;
+void Caller() {
+  ProcedureFrame self;
+  g_answer = ResponseCompleted;
+  g_calls.firstResponse = ProcedureFrame::call(Called, RequestChange);
+  g_calls.requestAfterFirst = ProcRequest;
+  g_answer = 0;
+  ProcRequest = RequestNone;  // the next call is a plain one
+  Called();
+  g_calls.second = g_seen;
+  g_calls.secondResponse = ProcResponse;
+  self.LocalResponse = ResponseCompleted;
+}
+
+}  // namespace
+
+TEST(Procedure, PlainStartSeesNoRequestAndUnsetResponseBecomesCancelled) {
+  initGlobals();
+  g_answer = 0;
+  ProcResponse = 77;  // whatever was left over
+  Called();
+  EXPECT_EQ(g_seen.request, RequestNone);
+  EXPECT_EQ(g_seen.entry, RequestNone);
+  EXPECT_EQ(g_seen.procRequestInside, RequestNone);
+  EXPECT_EQ(g_seen.procResponseInside, 0);
+  EXPECT_EQ(ProcResponse, ResponseCancelled);
+}
+
+TEST(Procedure, TheRequestIsTakenOnceAndTheNextCallStartsClean) {
+  initGlobals();
+  Caller();
+  EXPECT_EQ(g_calls.firstResponse, ResponseCompleted);
+  EXPECT_EQ(g_calls.requestAfterFirst, RequestNone);  // the form cleared it on entry
+  EXPECT_EQ(g_calls.second.request, RequestNone);
+  EXPECT_EQ(g_calls.second.procResponseInside, 0);
+  EXPECT_EQ(g_calls.secondResponse, ResponseCancelled);
+  EXPECT_EQ(ProcResponse, ResponseCompleted);  // the caller's own answer
+}
+
+TEST(Procedure, ExitStepsRunInReverseOrderAndTheResponseIsLeftLast) {
+  initGlobals();
+  std::vector<std::string> log;
+  {
+    ProcRequest = RequestInsert;
+    ProcedureFrame self;
+    self.atExit([&] { log.push_back("close file A"); });
+    self.atExit([&] { log.push_back("close file B"); });
+    self.atExit([&] { throw std::runtime_error("a failing step does not stop the others"); });
+    self.LocalResponse = ResponseCompleted;
+    EXPECT_EQ(self.EntryRequest, RequestInsert);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"close file B", "close file A"}));
+  EXPECT_EQ(ProcResponse, ResponseCompleted);
+}
+
+TEST(Globals, InitialValues) {
+  MCUSTNO = Text<7>("C1");
+  InvoiceNumber = 12;
+  PRICEFACT = Decimal<5, 4>::fromRaw(15000);
+  LOCATION1 = Text<12>("A");
+  ProcRequest = RequestSelect;
+  initGlobals();
+  EXPECT_TRUE(MCUSTNO.blank());
+  EXPECT_EQ(InvoiceNumber, 0);
+  EXPECT_EQ(PRICEFACT.raw(), 10000);  // 1.0000: a price list without a factor shows the prices
+  EXPECT_TRUE(LOCATION1.blank());
+  EXPECT_EQ(ProcRequest, RequestNone);
+  EXPECT_EQ(ProcResponse, ResponseNone);
+  EXPECT_EQ(EntryDate.day, 0);
+  EXPECT_TRUE(STMTDATE.blank());
+  EXPECT_EQ(PostGross.raw(), 0);
+}
+
+TEST(Startup, RunsMainUntilItEndsWithGlobalsSetAndHelpNamed) {
+  rt::Runtime runtime;
+  InvoiceNumber = 99;
+  bool sawClean = false;
+  Startup s;
+  s.mainProcedure = [&] {
+    ProcedureFrame self;
+    sawClean = InvoiceNumber == 0 && PRICEFACT.raw() == 10000;
+    rt::WindowDesc d;
+    d.title = "Quorvane";
+    d.frame = true;
+    rt::Window frame(d);
+    while (frame.accept()) {
+    }
+  };
+  std::unique_ptr<ui::Headless> ui;
+  s.eventLoop = [&](rt::Runtime& r) {
+    ui = std::make_unique<ui::Headless>(r);
+    ui->close();  // the user closes the frame
+  };
+  EXPECT_EQ(runProgram(runtime, s), 0);
+  EXPECT_TRUE(sawClean);
+  EXPECT_TRUE(runtime.allEnded());
+  EXPECT_EQ(rt::helpFile(), "QUORVANW.HLP");
+  rlimit lim{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+  EXPECT_TRUE(lim.rlim_cur >= 255 || lim.rlim_cur == lim.rlim_max);
+}
+
+TEST(Startup, AHaltEndsTheProgramWithItsText) {
+  rt::Runtime runtime;
+  Startup s;
+  s.mainProcedure = [&] { rt::Runtime::current().halt("Disk Error"); };
+  s.eventLoop = [](rt::Runtime& r) { r.runUntilIdle(); };
+  EXPECT_EQ(runProgram(runtime, s), 1);
+  EXPECT_EQ(runtime.haltText(), "Disk Error");
+}
