@@ -10,7 +10,9 @@ struct Active {
   std::vector<DataFile*> files;
   std::vector<DataFile::CurrentRecord> before;
 };
-Active g_active;
+// One transaction per station. A process is normally one station; tests run several in one
+// process, and commit and rollback then apply to the transaction begun last.
+std::vector<Active> g_active;
 
 int report(const Status& s) {
   setLastError(s);
@@ -20,7 +22,6 @@ int report(const Status& s) {
 }  // namespace
 
 int beginTransaction(std::span<DataFile* const> files, int waitSeconds) {
-  if (g_active.storage) return report(Status::of(kTransactionActive));
   Storage* storage = nullptr;
   for (DataFile* f : files) {
     if (!f->isOpen()) return report(Status::of(kNotOpen));
@@ -29,11 +30,15 @@ int beginTransaction(std::span<DataFile* const> files, int waitSeconds) {
     storage = f->storage();
   }
   if (!storage) return report(Status::of(kNotOpen));
+  for (const Active& a : g_active)
+    if (a.storage == storage) return report(Status::of(kTransactionActive));
   Status s = storage->begin(waitSeconds);
   if (!s.ok()) return report(s);
-  g_active.storage = storage;
-  g_active.files.assign(files.begin(), files.end());
-  for (DataFile* f : files) g_active.before.push_back(f->current());
+  Active a;
+  a.storage = storage;
+  a.files.assign(files.begin(), files.end());
+  for (DataFile* f : files) a.before.push_back(f->current());
+  g_active.push_back(std::move(a));
   return report(Status{});
 }
 
@@ -42,30 +47,32 @@ int beginTransaction(std::initializer_list<DataFile*> files, int waitSeconds) {
 }
 
 int commitTransaction() {
-  if (!g_active.storage) return report(Status::of(kNoTransaction));
-  Status s = g_active.storage->commit();
+  if (g_active.empty()) return report(Status::of(kNoTransaction));
+  Active a = std::move(g_active.back());
+  g_active.pop_back();
+  Status s = a.storage->commit();
   if (!s.ok()) {
     // The engine undid the transaction: what was read ahead during it may be gone.
-    for (size_t i = 0; i < g_active.files.size(); ++i) {
-      g_active.files[i]->noteWrite();
-      g_active.files[i]->setCurrent(g_active.before[i]);
+    for (size_t i = 0; i < a.files.size(); ++i) {
+      a.files[i]->noteWrite();
+      a.files[i]->setCurrent(a.before[i]);
     }
   }
-  g_active = Active{};
   return report(s);
 }
 
 int rollbackTransaction() {
-  if (!g_active.storage) return report(Status::of(kNoTransaction));
-  Status s = g_active.storage->rollback();
-  for (size_t i = 0; i < g_active.files.size(); ++i) {
-    g_active.files[i]->noteWrite();
-    g_active.files[i]->setCurrent(g_active.before[i]);
+  if (g_active.empty()) return report(Status::of(kNoTransaction));
+  Active a = std::move(g_active.back());
+  g_active.pop_back();
+  Status s = a.storage->rollback();
+  for (size_t i = 0; i < a.files.size(); ++i) {
+    a.files[i]->noteWrite();
+    a.files[i]->setCurrent(a.before[i]);
   }
-  g_active = Active{};
   return report(s);
 }
 
-bool inTransaction() { return g_active.storage != nullptr; }
+bool inTransaction() { return !g_active.empty(); }
 
 }  // namespace qv::files

@@ -149,8 +149,15 @@ Status View::enterLevels(size_t from, bool forward) {
   for (size_t j = from; j < levels_.size(); ++j) {
     Level& l = *levels_[j];
     l.cursor.setPrefix(linkValues(l));
-    if (l.anchored) l.cursor.toRecord(l.anchor.key, l.anchor.id);
+    bool resumed = l.anchored;
+    if (resumed) l.cursor.toRecord(l.anchor.key, l.anchor.id);
     Status s = readLevel(j, forward);
+    if (s.code == kNoRecord && resumed) {
+      // The row resumed at has gone and no match follows it: the row after it belongs to the
+      // next record of the file this one joins.
+      l.anchored = false;
+      return advance(j - 1, forward);
+    }
     if (s.code == kNoRecord) {
       l.blank = true;
       l.haveRow = true;

@@ -143,7 +143,7 @@ class Runtime {
   void waitUntil(std::function<bool()> ready);
 
   // The model, for front-ends.
-  void setFrontEnd(FrontEnd* fe) { frontEnd_ = fe; }
+  void setFrontEnd(FrontEnd* fe) { frontEnd_ = fe ? fe : &defaultFrontEnd_; }
   FrontEnd& frontEnd() { return *frontEnd_; }
   const std::vector<Window*>& windows() const { return windows_; }
   std::vector<MessageBox*> messageBoxes() const;

@@ -711,6 +711,24 @@ bool Window::userClickImage(int f, int x, int y) {
   return true;
 }
 
+bool Window::userChooseMenu(int f) {
+  if (!canTakeInput()) return false;
+  Control& c = control(f);
+  if (c.desc.kind != ControlKind::MenuItem || !c.enabled || !c.visible || c.text == "-") {
+    return false;
+  }
+  switch (c.desc.action) {
+    case StdAction::None:
+      queueEvent(EVENT_ACCEPTED, f, KEY_NONE);
+      return true;
+    case StdAction::Close:
+      return userClose();
+    default:
+      Runtime::current().frontEnd().standardAction(c.desc.action, *this);
+      return true;
+  }
+}
+
 bool Window::userClose() {
   if (!canTakeInput()) return false;
   if (desc_.frame) {

@@ -151,6 +151,7 @@ class Window {
   bool userCheck(int feq, bool on);
   bool userSpin(int feq, int steps);
   bool userClickImage(int feq, int x, int y);
+  bool userChooseMenu(int feq);                     // a menu item
   bool userClose();                                 // the close box (or Esc)
   void timerTick(long long nowHundredths);
   bool fireTimer();                                 // a timer event at once (tests)

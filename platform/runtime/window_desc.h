@@ -29,11 +29,15 @@ enum class ControlKind {
   Progress,  // a thermometer
   Box,       // a frame drawn around a group of controls
   Line,
+  Menu,      // a menu of the menu bar, or a submenu (its `parent` is the enclosing menu)
+  MenuItem,  // an item of a menu; text "-" is a separator. Chosen, it reports accepted.
 };
 
 // Actions the run-time carries out itself when a menu item is chosen.
 enum class StdAction { None, PrintSetup, Close, Tile, Cascade, ArrangeIcons, HelpIndex, HelpSearch, HelpOnHelp };
 
+// Controls are numbered in description order; menus and menu items, and toolbar buttons, are
+// controls too, so that a procedure addresses, enables and retitles them like any other.
 struct ControlDesc {
   ControlKind kind = ControlKind::Prompt;
   std::string name;  // "?CUS:COMPANY"; may be empty for plain prompts
@@ -52,16 +56,10 @@ struct ControlDesc {
   bool skip = false;       // not visited by Tab
   bool vscroll = false;    // list: vertical scroll bar
   bool imm = false;        // list: the procedure pages it (scroll events instead of moving)
+  bool toolbar = false;     // a button of the frame's toolbar
+  StdAction action = StdAction::None;  // menu items the run-time carries out itself
   std::string value;       // check: the value that means checked
   int low = 0, high = 100, step = 1;  // spin and progress ranges
-};
-
-struct MenuDesc {
-  std::string text;  // "&File"; "-" for a separator
-  std::string name;  // "?FILEMENU", "?EXIT"
-  std::string msg;   // status-line message
-  StdAction action = StdAction::None;
-  std::vector<MenuDesc> items;
 };
 
 struct WindowDesc {
@@ -78,8 +76,6 @@ struct WindowDesc {
   bool statusBar = false;
   std::vector<int> statusZones;  // widths in dialog units; -1 stretches
   int timer = 0;        // hundredths of a second; 0 = none
-  std::vector<MenuDesc> menus;
-  std::vector<ControlDesc> toolbar;
   std::vector<ControlDesc> controls;
 };
 

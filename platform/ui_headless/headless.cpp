@@ -6,7 +6,12 @@
 
 namespace qv::ui {
 
-Headless::Headless(rt::Runtime& rt) : rt_(rt) { run(); }
+Headless::Headless(rt::Runtime& rt) : rt_(rt) {
+  rt_.setFrontEnd(this);
+  run();
+}
+
+Headless::~Headless() { rt_.setFrontEnd(nullptr); }
 
 void Headless::run() { rt_.runUntilIdle(); }
 
@@ -186,6 +191,10 @@ void Headless::spin(std::string_view control, int steps) {
 void Headless::clickImage(std::string_view control, int x, int y) {
   must(top().userClickImage(feq(control), x, y), "click", control);
 }
+void Headless::chooseMenu(std::string_view item) {
+  must(top().userChooseMenu(feq(item)), "choose", item);
+}
+
 void Headless::close() { must(top().userClose(), "close", top().title()); }
 
 void Headless::activate(rt::Window& w) {

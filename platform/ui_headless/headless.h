@@ -14,9 +14,10 @@
 
 namespace qv::ui {
 
-class Headless {
+class Headless : public rt::FrontEnd {
  public:
   explicit Headless(rt::Runtime& rt);
+  ~Headless() override;
 
   rt::Runtime& runtime() { return rt_; }
   void run();  // runs until every thread waits
@@ -42,6 +43,10 @@ class Headless {
   rt::Popup& popup();
   void choose(int item);                // picks an item of the open popup (0: click away)
 
+  // Standard actions the run-time asked the front-end to carry out (print setup, tile, help...).
+  const std::vector<rt::StdAction>& standardActions() const { return actions_; }
+  void standardAction(rt::StdAction a, rt::Window&) override { actions_.push_back(a); }
+
   bool halted() const { return rt_.halted(); }
   const std::string& haltText() const { return rt_.haltText(); }
 
@@ -61,6 +66,7 @@ class Headless {
   void check(std::string_view control, bool on);
   void spin(std::string_view control, int steps);
   void clickImage(std::string_view control, int x, int y);
+  void chooseMenu(std::string_view item);                 // a menu item of the window in front
   void close();                                           // the close box of the window in front
   void activate(rt::Window& w);
   void fireTimer();                                       // the front window's timer, at once
@@ -71,6 +77,7 @@ class Headless {
   int feq(std::string_view control);
 
   rt::Runtime& rt_;
+  std::vector<rt::StdAction> actions_;
 };
 
 }  // namespace qv::ui

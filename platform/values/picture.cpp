@@ -205,6 +205,11 @@ std::string Picture::formatNumber(const Cell& value) const {
   frac.append(static_cast<size_t>(places_) - frac.size(), '0');
   std::string body = places_ > 0 ? whole + "." + frac : whole;
   int used = static_cast<int>(body.size()) + (negative ? 1 : 0);
+  // Short of room, a fraction gives up its leading zero before the value gives up: "-.1234".
+  if (used > width_ && whole == "0" && places_ > 0) {
+    body.erase(0, 1);
+    --used;
+  }
   if (used > width_) return hashes;
   if (zeroPad_) body.insert(0, static_cast<size_t>(width_ - used), '0');
   if (negative) body.insert(0, 1, '-');
@@ -324,10 +329,13 @@ bool Picture::deformatNumber(std::string_view input, Cell target, std::string* w
   std::string digits = (neg ? -*shown : *shown).toString();
   int wholeDigits =
       static_cast<int>(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
+  // A fraction below one can be shown without its leading zero.
+  if (places_ > 0 && digits.compare(0, 2, "0.") == 0) wholeDigits = 0;
+  if (digits == "0") wholeDigits = 0;
   int room = width_ - (places_ > 0 ? places_ + 1 : 0) - (neg ? 1 : 0);
   if (wholeDigits > room) {
-    if (room < 1) return fail(why, "this field has no room for negative numbers");
-    std::string bound = nines(room) + (places_ > 0 ? "." + nines(places_) : "");
+    std::string bound =
+        room < 1 ? "." + nines(places_) : nines(room) + (places_ > 0 ? "." + nines(places_) : "");
     return fail(why, quoted(t) + (neg ? " is too small for this field (smallest is -" + bound + ")"
                                       : " is too large for this field (largest is " + bound + ")"));
   }

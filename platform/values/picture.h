@@ -19,7 +19,8 @@
 //   - Text pictures give the text cut to N characters, trailing blanks removed (a number too
 //     long for them shows as "#", never cut). Every other
 //     picture gives exactly its width: numbers right-aligned, dates "mm/dd/yy", times " 1:05PM".
-//   - No digit grouping. Values below one show a leading zero ("0.50").
+//   - No digit grouping. Values below one show a leading zero ("0.50"), unless only dropping it
+//     makes the value fit ("n-6.4" shows -0.1234 as "-.1234").
 //   - A value too wide for the picture, a negative value in a picture without "-", a number
 //     that is not finite, a text that is not a number under a number picture and a day number
 //     that is not a date all show as the picture's width of "#".

@@ -308,3 +308,40 @@ TEST(Threads, DeepCallChainsFitTheThreadStack) {
   rt.runUntilIdle();
   EXPECT_EQ(depth, 200);
 }
+
+TEST(Menus, ItemsReportAcceptedAndStandardItemsGoToTheFrontEnd) {
+  Runtime rt;
+  std::vector<int> accepted;
+  rt.start([&] {
+    WindowDesc d;
+    d.title = "Quorvane";
+    d.frame = true;
+    auto add = [&](ControlKind k, std::string name, std::string text, std::string parent,
+                   StdAction a = StdAction::None) {
+      ControlDesc c;
+      c.kind = k;
+      c.name = std::move(name);
+      c.text = std::move(text);
+      c.parent = std::move(parent);
+      c.action = a;
+      d.controls.push_back(c);
+    };
+    add(ControlKind::Menu, "?FILEMENU", "&File", "");
+    add(ControlKind::MenuItem, "?PRINTSETUP", "P&rint Setup...", "?FILEMENU", StdAction::PrintSetup);
+    add(ControlKind::MenuItem, "", "-", "?FILEMENU");
+    add(ControlKind::MenuItem, "?EXIT", "E&xit", "?FILEMENU", StdAction::Close);
+    add(ControlKind::Menu, "?VIEW", "&View", "");
+    add(ControlKind::MenuItem, "?VIEWLOCATIONS", "&ViewLocations", "?VIEW");
+    Window w(d);
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) accepted.push_back(w.field());
+    }
+  });
+  ui::Headless ui(rt);
+  ui.chooseMenu("?VIEWLOCATIONS");
+  ui.chooseMenu("?PRINTSETUP");
+  EXPECT_EQ(accepted, (std::vector<int>{6}));
+  EXPECT_EQ(ui.standardActions(), (std::vector<StdAction>{StdAction::PrintSetup}));
+  ui.chooseMenu("?EXIT");
+  EXPECT_TRUE(rt.allEnded());
+}

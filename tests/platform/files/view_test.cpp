@@ -1,0 +1,181 @@
+// Views: key and file order, filters bound to the record buffers, joins (one row per match,
+// a blank row without one), projection, positions in both directions, watch.
+
+#include <gtest/gtest.h>
+
+#include "platform/files/view.h"
+#include "tests/platform/files/fixture.h"
+#include "tests/platform/files/temp_dir.h"
+
+namespace qv::files {
+namespace {
+
+using testing::FieldScope;
+using testing::Station;
+using testing::TempDir;
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.openAll();
+    // Parts C, A, B (added in that order); lines: A has 2 and 1, B none, C has 1.
+    s.addPart("C", "gamma", 3);
+    s.addPart("A", "alpha", 1);
+    s.addPart("B", "beta", 2);
+    s.addLine("A", 2, "a2");
+    s.addLine("C", 1, "c1");
+    s.addLine("A", 1, "a1");
+    s.lines->clear();
+    scope.add(*s.parts);
+    scope.add(*s.lines);
+  }
+  // "part/note" for each row read, in the given direction, from where the view stands.
+  std::vector<std::string> rows(View& v, bool forward = true, int max = 100) {
+    std::vector<std::string> out;
+    while (max-- > 0 && (forward ? v.next() : v.previous()) == kOk)
+      out.push_back(s.part.CODE.str() + "/" + s.line.NOTE.str());
+    return out;
+  }
+  void joinLines(View& v) {
+    v.join(*s.lines, s.lines->key("LIN:PARTKEY"), {s.parts->field("PRT:CODE")->cell});
+  }
+
+  TempDir dir;
+  Station s{dir.path()};
+  FieldScope scope;
+};
+
+TEST_F(ViewTest, KeyOrderFileOrderAndFilter) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  ASSERT_EQ(v.open(), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"A/", "B/", "C/"}));
+  v.close();
+  v.setFileOrder();
+  ASSERT_EQ(v.open(), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"C/", "A/", "B/"}));
+  EXPECT_EQ(v.set(), kOk);
+  EXPECT_EQ(rows(v, false), (std::vector<std::string>{"B/", "A/", "C/"}));
+  v.close();
+
+  qv::Text<10> low("b");
+  scope.add("Low", qv::cellOf(low));
+  std::string why;
+  v.setOrder(s.parts->key("PRT:NAMEKEY"));
+  ASSERT_TRUE(v.setFilter("UPPER(PRT:CODE) >= UPPER(Low) AND PRT:QTY < 10", scope, &why)) << why;
+  ASSERT_EQ(v.open(), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"B/", "C/"}));
+  // The filter reads the bound variable afresh on every row.
+  low = "C";
+  v.set();
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"C/"}));
+  EXPECT_FALSE(v.setFilter("PRT:NOSUCH = 1", scope, &why));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST_F(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  joinLines(v);
+  ASSERT_EQ(v.open(), kOk);
+  const std::vector<std::string> all{"A/a1", "A/a2", "B/", "C/c1"};
+  EXPECT_EQ(rows(v), all);
+  v.set();
+  EXPECT_EQ(rows(v, false), std::vector<std::string>(all.rbegin(), all.rend()));
+  // The blank row clears the joined record: numbers zero too.
+  v.set();
+  v.next();
+  v.next();
+  v.next();
+  EXPECT_EQ(s.part.CODE, "B");
+  EXPECT_TRUE(s.line.PART.blank());
+  EXPECT_EQ(s.line.SEQ, 0);
+
+  // A filter over the joined record drops the blank rows, as the reports do.
+  v.close();
+  std::string why;
+  ASSERT_TRUE(v.setFilter("LIN:SEQ > 0", scope, &why)) << why;
+  ASSERT_EQ(v.open(), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"A/a1", "A/a2", "C/c1"}));
+}
+
+TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  joinLines(v);
+  ASSERT_EQ(v.open(), kOk);
+  std::vector<std::string> positions;
+  while (v.next() == kOk) positions.push_back(v.position());
+  ASSERT_EQ(positions.size(), 4u);
+  const std::vector<std::string> all{"A/a1", "A/a2", "B/", "C/c1"};
+  for (size_t i = 0; i < positions.size(); ++i) {
+    ASSERT_EQ(v.reset(positions[i]), kOk);
+    std::vector<std::string> fwd = rows(v);
+    EXPECT_EQ(fwd, std::vector<std::string>(all.begin() + long(i), all.end())) << i;
+    ASSERT_EQ(v.reset(positions[i]), kOk);
+    std::vector<std::string> back = rows(v, false);
+    std::vector<std::string> expect(all.begin(), all.begin() + long(i) + 1);
+    std::reverse(expect.begin(), expect.end());
+    EXPECT_EQ(back, expect) << i;
+  }
+  // Read one row, then step back and forth around it.
+  ASSERT_EQ(v.reset(positions[1]), kOk);
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(rows(v, false, 1), (std::vector<std::string>{"A/a1"}));
+  EXPECT_EQ(rows(v, true, 2), (std::vector<std::string>{"A/a2", "B/"}));
+
+  // A row whose joined record has gone resumes at the next match.
+  s.lines->clear();
+  s.line.PART = "A";
+  s.line.SEQ = 2;
+  ASSERT_EQ(s.lines->get(s.lines->key("LIN:PARTKEY")), kOk);
+  ASSERT_EQ(s.lines->remove(), kOk);
+  ASSERT_EQ(v.reset(positions[1]), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"B/", "C/c1"}));
+  EXPECT_EQ(v.reset("junk"), kBadPosition);
+}
+
+TEST_F(ViewTest, SetAtValueStartsAtTheBuffersKey) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  ASSERT_EQ(v.open(), kOk);
+  s.part.CODE = "b";
+  ASSERT_EQ(v.setAtValue(), kOk);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"B/", "C/"}));
+  s.part.CODE = "Z";
+  ASSERT_EQ(v.setAtValue(), kOk);
+  EXPECT_EQ(v.next(), kNoRecord);
+  ASSERT_EQ(v.setAtValue(), kOk);
+  EXPECT_EQ(rows(v, false), (std::vector<std::string>{"C/", "B/", "A/"}));
+}
+
+TEST_F(ViewTest, ProjectedRowsMustBeReadAgainBeforeAWriteAndWatchHolds) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  v.project({"PRT:CODE", "PRT:QTY"});
+  ASSERT_EQ(v.open(), kOk);
+  s.part.NAME = "untouched";
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.CODE, "A");
+  EXPECT_EQ(s.part.NAME, "untouched");  // not projected, not read
+  EXPECT_EQ(s.parts->change(), kNoRecord);
+
+  std::string pos = v.position();
+  Station other{dir.path()};
+  other.openAll();
+  v.watch();
+  ASSERT_EQ(v.reget(pos), kOk);
+  EXPECT_EQ(s.part.NAME, "alpha");
+  other.part.CODE = "A";
+  ASSERT_EQ(other.parts->get(other.parts->key("PRT:CODEKEY")), kOk);
+  other.part.QTY = 11;
+  ASSERT_EQ(other.parts->change(), kOk);
+  s.part.QTY = 12;
+  EXPECT_EQ(s.parts->change(), kChangedByOther);
+  ASSERT_EQ(v.reget(pos), kOk);
+  s.part.QTY = 12;
+  EXPECT_EQ(s.parts->change(), kOk);
+}
+
+}  // namespace
+}  // namespace qv::files
