@@ -34,6 +34,6 @@ for target in build/fuzz/fuzz/fuzz_*; do
   [ -d "$seeds" ] || seeds=
   echo "-- $name for ${fuzz_seconds}s"
   "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-    "$corpus" $seeds 2>build/fuzz/$name.log || { tail -50 build/fuzz/$name.log; exit 1; }
+    -artifact_prefix=build/fuzz/ "$corpus" $seeds 2>build/fuzz/$name.log || { tail -50 build/fuzz/$name.log; exit 1; }
 done
 echo "all tests passed"

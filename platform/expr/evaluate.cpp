@@ -1,6 +1,9 @@
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/expr/expr.h"
 

@@ -1,7 +1,10 @@
 #include "platform/expr/expr.h"
 
 #include <exception>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/expr/lexer.h"
 

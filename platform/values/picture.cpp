@@ -91,6 +91,9 @@ std::optional<Picture> Picture::parse(std::string_view text, std::string* error)
     return std::nullopt;
   };
   if (s.empty()) return unknown("it is empty");
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return unknown("it holds a control character");
 
   Picture p;
   p.source_ = std::string(s);
@@ -254,6 +257,30 @@ std::string Picture::fillPattern(std::string_view digits) const {
   return out;
 }
 
+bool Picture::readPattern(std::string_view raw, std::string* digits) const {
+  digits->clear();
+  // Exactly the pattern's shape: the digits in its positions, whatever its other characters
+  // are (they may be digits themselves).
+  for (std::string_view t : {raw, text::trim(raw)}) {
+    if (t.size() != pattern_.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < t.size() && same; ++i)
+      same = pattern_[i] == '#' ? isDigit(t[i]) : pattern_[i] == t[i];
+    if (!same) continue;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (pattern_[i] == '#') *digits += t[i];
+    return true;
+  }
+  // Otherwise the digits, passing over blanks and the pattern's other characters.
+  for (char c : text::trim(raw)) {
+    if (isDigit(c))
+      *digits += c;
+    else if (c != ' ' && pattern_.find(c) == std::string::npos)
+      return false;
+  }
+  return true;
+}
+
 std::string Picture::formatPattern(const Cell& value) const {
   const std::string hashes(static_cast<size_t>(width_), '#');
   if (value.kind != Kind::Text) {
@@ -268,19 +295,14 @@ std::string Picture::formatPattern(const Cell& value) const {
   std::string_view shown = text::trim(t);
   if (shown.empty()) return std::string(static_cast<size_t>(width_), ' ');
   std::string digits;
-  bool readable = true;
-  for (char c : shown) {
-    if (isDigit(c))
-      digits += c;
-    else if (c != ' ' && pattern_.find(c) == std::string::npos)
-      readable = false;
-  }
-  if (readable && !digits.empty()) {
+  if (readPattern(t, &digits) && !digits.empty()) {
     if (static_cast<int>(digits.size()) > positions_) return hashes;
     return fillPattern(digits);
   }
-  // Not something the pattern can show: the text as it stands.
-  return std::string(text::trimRight(shown.substr(0, text::prefixBytes(shown, width_))));
+  // Not something the pattern can show: the text as it stands, in the pattern's width.
+  std::string cut(shown.substr(0, text::prefixBytes(shown, width_)));
+  cut.append(static_cast<size_t>(width_ - text::charCount(cut)), ' ');
+  return cut;
 }
 
 bool Picture::deformat(std::string_view text, Cell target, std::string* why) const {
@@ -461,14 +483,8 @@ bool Picture::deformatTime(std::string_view input, Cell target, std::string* why
 bool Picture::deformatPattern(std::string_view input, Cell target, std::string* why) const {
   std::string_view t = text::trim(input);
   std::string digits;
-  for (char c : t) {
-    if (isDigit(c)) {
-      digits += c;
-    } else if (c != ' ' && pattern_.find(c) == std::string::npos) {
-      std::string form = pattern_;
-      return fail(why, quoted(t) + " cannot be read: type only digits, in the form " + form);
-    }
-  }
+  if (!readPattern(input, &digits))
+    return fail(why, quoted(t) + " cannot be read: type only digits, in the form " + pattern_);
   if (digits.empty()) {
     if (target.kind == Kind::Text) return target.setText("", why);
     return target.setNumber(Number(), why);

@@ -30,7 +30,8 @@
 //   - A pattern shows a number as a whole number, its digits right-aligned in the "#" positions
 //     with leading zeros; 0 (an unset telephone part) shows as blanks. A text that holds only
 //     digits, blanks and the pattern's own characters is shown through the pattern ("#" when it
-//     has more digits than positions); any other text is shown as it stands, cut to the width.
+//     has more digits than positions); any other text is shown as it stands, cut or padded
+//     with blanks to the width.
 //   - Any kind of value goes through any picture: a text under a number or date picture is
 //     read as a number (an empty text is 0); a number under a text picture shows its plain text.
 //
@@ -104,6 +105,8 @@ class Picture {
   std::string formatTime(const Cell& value) const;
   std::string formatPattern(const Cell& value) const;
   std::string fillPattern(std::string_view digits) const;
+  // The digits of a text written through the pattern; false if it holds anything else.
+  bool readPattern(std::string_view text, std::string* digits) const;
   bool deformatNumber(std::string_view text, Cell target, std::string* why) const;
   bool deformatDate(std::string_view text, Cell target, std::string* why, Date today) const;
   bool deformatTime(std::string_view text, Cell target, std::string* why) const;

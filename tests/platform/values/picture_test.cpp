@@ -184,12 +184,15 @@ TEST(PictureParse, RefusesUnknownPicturesWithAReason) {
                        "PP",
                        "P()P",
                        "P###",
-                       "P###################P"};
+                       "P###################P",
+                       "P#\t#P",
+                       "s\x7f"};
   for (const char* text : bad) {
     std::string error;
     EXPECT_FALSE(Picture::parse(text, &error).has_value()) << text;
     EXPECT_NE(error.find("is not a picture"), std::string::npos) << text << ": " << error;
   }
+  EXPECT_FALSE(Picture::parse(std::string("P#") + '\0' + "#P").has_value());
 }
 
 struct FormatCase {
@@ -340,7 +343,7 @@ TEST(PictureFormat, Patterns) {
       {"P(###)###-####P", Slot::Text, "555 123 4567", "(555)123-4567"},
       {"P(###)###-####P", Slot::Text, "555-1234", "(000)555-1234"},
       {"P(###)###-####P", Slot::Text, "555123456789", "#############"},
-      {"P(###)###-####P", Slot::Text, "call me", "call me"},
+      {"P(###)###-####P", Slot::Text, "call me", "call me      "},
       {"P(###)###-####P", Slot::Text, "ask for Jo at ext. 12", "ask for Jo at"},
       {"P(###)###-####P", Slot::Text, "", "             "},
   });
@@ -529,6 +532,17 @@ TEST(PictureDeformat, PatternsTakeDigitsWithOrWithoutTheirCharacters) {
       {"P(###)###-####P", Slot::Long, "5551234567", nullptr, "out of range"},
       {"P(###)###-####P", Slot::Code, "5551234567", nullptr, "does not fit in 7 characters"},
   });
+}
+
+TEST(PictureDeformat, PatternCharactersThatAreDigitsAreReadByPosition) {
+  checkDeformats({
+      {"P1-###P", Slot::Long, "1-555", "555", ""},
+      {"P1-###P", Slot::Long, "555", "555", ""},
+      {"P1-###P", Slot::Text, "1-042", "1-042", ""},
+      {"P1-###P", Slot::Text, "42", "1-042", ""},
+  });
+  Text<10> t("1-042");
+  EXPECT_EQ(pic("P1-###P").format(cellOf(t)), "1-042");
 }
 
 TEST(PictureDeformat, TextsAreTakenAsTyped) {
