@@ -4,8 +4,8 @@
 
 namespace qv::files {
 
-void Cursor::configure(Table* table, const ReadContext* context, int key,
-                       std::vector<int> columns, size_t prefix) {
+void Cursor::configure(Table* table, const ReadContext* context, int key, std::vector<int> columns,
+                       size_t prefix) {
   table_ = table;
   context_ = context;
   key_ = key;
@@ -61,10 +61,32 @@ std::vector<Datum> Cursor::keyOf(const Row& row) const {
 Status Cursor::next(Row& out) { return read(true, out); }
 Status Cursor::previous(Row& out) { return read(false, out); }
 
+// Read-ahead records up to the first one the station wrote since they were read are still as
+// stored; from there on they are read again.
+void Cursor::dropStale() {
+  uint64_t now = context_ ? context_->writes : 0;
+  if (aheadWrites_ == now) return;
+  if (now - aheadWrites_ > ReadContext::kRecent) {
+    ahead_.clear();
+  } else {
+    for (uint64_t w = aheadWrites_; w < now && !ahead_.empty(); ++w) {
+      const ReadContext::Write& note = context_->recent[w % ReadContext::kRecent];
+      if (note.reorders) {
+        ahead_.clear();
+        break;
+      }
+      auto it =
+          std::find_if(ahead_.begin(), ahead_.end(), [&](const Row& r) { return r.id == note.id; });
+      ahead_.erase(it, ahead_.end());
+    }
+  }
+  aheadWrites_ = now;
+}
+
 Status Cursor::read(bool forward, Row& out) {
   if (!table_) return Status::of(kNotOpen);
-  if (!ahead_.empty() && (aheadForward_ != forward || aheadWrites_ != context_->writes))
-    ahead_.clear();
+  if (!ahead_.empty() && aheadForward_ != forward) ahead_.clear();
+  if (!ahead_.empty()) dropStale();
   if (ahead_.empty()) {
     Scan scan;
     scan.key = key_;

@@ -14,6 +14,19 @@ namespace qv::files {
 struct ReadContext {
   int batch = 1;
   uint64_t writes = 0;
+  // The latest writes: a record written without moving in any key order only makes the
+  // read-ahead from that record onwards stale; anything else (an add, a key change) all of it.
+  struct Write {
+    int64_t id = 0;
+    bool reorders = true;
+  };
+  static constexpr size_t kRecent = 32;
+  Write recent[kRecent];
+
+  void note(int64_t id, bool reorders) {
+    recent[writes % kRecent] = Write{id, reorders};
+    ++writes;
+  }
 };
 
 // A key-order (or file-order) cursor over one table, read by keyset: each read asks for the
@@ -68,6 +81,8 @@ class Cursor {
   Anchor anchor_ = Anchor::Start;
   std::vector<Datum> anchorKey_;
   int64_t anchorId_ = 0;
+
+  void dropStale();
 
   std::deque<Row> ahead_;  // read ahead, in the direction aheadForward_
   bool aheadForward_ = true;

@@ -96,9 +96,7 @@ const Key& DataFile::key(std::string_view name) const {
   throw std::invalid_argument("file " + def_.label + " has no key " + std::string(name));
 }
 
-bool DataFile::openedExclusively() const {
-  return table_ && table_->access() == Access::Exclusive;
-}
+bool DataFile::openedExclusively() const { return table_ && table_->access() == Access::Exclusive; }
 
 int DataFile::fail(Status s) {
   last_ = std::move(s);
@@ -197,9 +195,10 @@ void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vect
 
 void DataFile::load(const Cursor& cursor, const Row& row) {
   loadValues(cursor.columns(), row);
-  bool complete = cursor.columns().size() >= fields_.size();
+  bool complete = cursor.columns() == allColumns_;
   becomeCurrent(row, cursor.key(), complete,
                 cursor.key() == kFileOrder ? std::vector<Datum>{} : cursor.keyOf(row));
+  if (complete) currentValues_ = row.values;
 }
 
 RecordPosition DataFile::currentPosition() const {
@@ -224,17 +223,16 @@ int DataFile::get(const Key& key) {
   Status s = table_->scan(scan, rows);
   if (!s.ok()) return fail(s);
   if (rows.empty()) return fail(Status::of(kRecordNotFound));
-  if (!loadValues(allColumns_, rows[0])) {
-    becomeCurrent(rows[0], key.index(), true, keyValues(key));
-    return fail(Status::of(kBadValue));
-  }
+  bool ok = loadValues(allColumns_, rows[0]);
   becomeCurrent(rows[0], key.index(), true, keyValues(key));
-  return succeed();
+  currentValues_ = std::move(rows[0].values);
+  return ok ? succeed() : fail(Status::of(kBadValue));
 }
 
 int DataFile::set(const Key& key) {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != key.index()) cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
+  if (cursorOrder_ != key.index())
+    cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
   cursorOrder_ = key.index();
   cursor_.toStart();
   return succeed();
@@ -242,7 +240,8 @@ int DataFile::set(const Key& key) {
 
 int DataFile::setAtValue(const Key& key) {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != key.index()) cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
+  if (cursorOrder_ != key.index())
+    cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
   cursorOrder_ = key.index();
   cursor_.toValue(keyValues(key));
   return succeed();
@@ -250,7 +249,8 @@ int DataFile::setAtValue(const Key& key) {
 
 int DataFile::setFileOrder() {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != kFileOrder) cursor_.configure(table_.get(), &context_, kFileOrder, allColumns_);
+  if (cursorOrder_ != kFileOrder)
+    cursor_.configure(table_.get(), &context_, kFileOrder, allColumns_);
   cursorOrder_ = kFileOrder;
   cursor_.toStart();
   return succeed();
@@ -285,6 +285,7 @@ int DataFile::readById(int64_t id, int order) {
   std::vector<Datum> key;
   if (order != kFileOrder && order < int(keys_.size())) key = keyValues(keys_[size_t(order)]);
   becomeCurrent(row, order, true, std::move(key));
+  currentValues_ = std::move(row.values);
   return ok ? succeed() : fail(Status::of(kBadValue));
 }
 
@@ -317,10 +318,11 @@ int DataFile::add() {
   Row row = rowFromBuffer();
   Status s = table_->insert(row);
   if (!s.ok()) return fail(s);
-  noteWrite();
+  noteWrite(row.id, true);
   watchNext_ = false;
   int order = keys_.empty() ? kFileOrder : 0;
   becomeCurrent(row, order, true, order == kFileOrder ? std::vector<Datum>{} : keyValues(keys_[0]));
+  currentValues_ = std::move(row.values);
   return succeed();
 }
 
@@ -354,9 +356,20 @@ int DataFile::change() {
   if (!haveCurrent_ || !currentComplete_) return fail(Status::of(kNoRecord));
   Row row = rowFromBuffer();
   row.id = currentId_;
-  Status s = table_->update(row, currentWatched_ ? &currentVersion_ : nullptr);
+  std::vector<int> changed;
+  bool reorders = false;
+  for (int c = 0; c < int(fields_.size()); ++c) {
+    if (currentValues_.size() == fields_.size() &&
+        row.values[size_t(c)] == currentValues_[size_t(c)])
+      continue;
+    changed.push_back(c);
+    for (const Key& k : keys_)
+      for (int comp : k.components()) reorders = reorders || comp == c;
+  }
+  Status s = table_->update(row, currentWatched_ ? &currentVersion_ : nullptr, &changed);
   if (!s.ok()) return fail(s);
-  noteWrite();
+  noteWrite(currentId_, reorders);
+  currentValues_ = std::move(row.values);
   currentVersion_ = row.version;
   if (currentOrder_ != kFileOrder) currentKey_ = keyValues(keys_[size_t(currentOrder_)]);
   return succeed();
@@ -367,15 +380,15 @@ int DataFile::remove() {
   if (!haveCurrent_ || !currentComplete_) return fail(Status::of(kNoRecord));
   Status s = table_->remove(currentId_, currentWatched_ ? &currentVersion_ : nullptr);
   if (!s.ok()) return fail(s);
-  noteWrite();
+  noteWrite(currentId_, false);
   // Sequential reading goes on from the deleted record's place; only the record is gone.
   haveCurrent_ = false;
   return succeed();
 }
 
 DataFile::CurrentRecord DataFile::current() const {
-  return CurrentRecord{haveCurrent_, currentComplete_, currentWatched_, currentId_,
-                       currentVersion_, currentOrder_, currentKey_};
+  return CurrentRecord{haveCurrent_,    currentComplete_, currentWatched_, currentId_,
+                       currentVersion_, currentOrder_,    currentKey_,     currentValues_};
 }
 
 void DataFile::setCurrent(const CurrentRecord& c) {
@@ -386,6 +399,7 @@ void DataFile::setCurrent(const CurrentRecord& c) {
   currentVersion_ = c.version;
   currentOrder_ = c.order;
   currentKey_ = c.key;
+  currentValues_ = c.values;
 }
 
 void DataFile::dropCurrent() {

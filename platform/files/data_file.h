@@ -112,7 +112,7 @@ class DataFile {
   // there is none (the buffer is left as it was).
   int get(const Key& key);
   // Sequential reading: set the order, then next()/previous(); 33 past either end.
-  int set(const Key& key);       // at the start of the key
+  int set(const Key& key);         // at the start of the key
   int setAtValue(const Key& key);  // at the key value now in the buffer
   int setFileOrder();              // in the order records were added
   int next();
@@ -145,8 +145,8 @@ class DataFile {
   void dropCurrent();
 
   // ---- sizes ----
-  int64_t records();        // -1 with the last error set when it cannot be counted
-  int64_t bytes();          // records times the record size
+  int64_t records();  // -1 with the last error set when it cannot be counted
+  int64_t bytes();    // records times the record size
   int lastRecordBytes() const { return haveCurrent_ ? recordBytes_ : 0; }
 
   // "QUICKSCAN=on" / "QUICKSCAN=off": read ahead for sequential passes. Returns the reply ("").
@@ -175,7 +175,7 @@ class DataFile {
   int fail(Status s);
   int succeed();
   // A write of this station: read-ahead records of this file are no longer handed out.
-  void noteWrite() { ++context_.writes; }
+  void noteWrite(int64_t id = 0, bool reorders = true) { context_.note(id, reorders); }
   // Reads a record by id into the buffer (all fields) and makes it current, honouring watch().
   int readById(int64_t id, int order);
   // The current record as a transaction found it, so that a rollback can put it back (a version
@@ -185,6 +185,7 @@ class DataFile {
     int64_t id = 0, version = 0;
     int order = kFileOrder;
     std::vector<Datum> key;
+    std::vector<Datum> values;
   };
   CurrentRecord current() const;
   void setCurrent(const CurrentRecord& c);
@@ -215,6 +216,7 @@ class DataFile {
   int64_t currentVersion_ = 0;
   int currentOrder_ = kFileOrder;
   std::vector<Datum> currentKey_;
+  std::vector<Datum> currentValues_;  // every field as stored, when the record was read whole
   Status last_;
 };
 

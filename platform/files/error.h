@@ -10,21 +10,21 @@ namespace qv::files {
 // as part of an error text.
 enum ErrorCode : int {
   kOk = 0,
-  kNoSuchFile = 2,        // the data file does not exist yet
-  kAccessDenied = 5,      // another station holds the file in a way that excludes this use
-  kBadPosition = 30,      // a position string that this file did not make
-  kFilesLocked = 32,      // a transaction could not lock its files within the wait
-  kNoRecord = 33,         // past either end of a key, or no current record
-  kRecordNotFound = 35,   // read by key found nothing
-  kNotOpen = 37,          // operation on a closed file
-  kDuplicateKey = 40,     // a unique key would hold the same value twice
-  kKeysDamaged = 46,      // keys must be rebuilt before the file can be used
-  kBadLayout = 47,        // not a data file of this layout
-  kAlreadyOpen = 52,      // open of a file that is open already (taken as success)
+  kNoSuchFile = 2,       // the data file does not exist yet
+  kAccessDenied = 5,     // another station holds the file in a way that excludes this use
+  kBadPosition = 30,     // a position string that this file did not make
+  kFilesLocked = 32,     // a transaction could not lock its files within the wait
+  kNoRecord = 33,        // past either end of a key, or no current record
+  kRecordNotFound = 35,  // read by key found nothing
+  kNotOpen = 37,         // operation on a closed file
+  kDuplicateKey = 40,    // a unique key would hold the same value twice
+  kKeysDamaged = 46,     // keys must be rebuilt before the file can be used
+  kBadLayout = 47,       // not a data file of this layout
+  kAlreadyOpen = 52,     // open of a file that is open already (taken as success)
   kTransactionActive = 56,
-  kBadValue = 75,         // a stored value that does not fit its field
-  kChangedByOther = 89,   // the watched record was changed or deleted by another station
-  kDriverError = 90,      // the storage engine's own error; see Status::driverCode
+  kBadValue = 75,        // a stored value that does not fit its field
+  kChangedByOther = 89,  // the watched record was changed or deleted by another station
+  kDriverError = 90,     // the storage engine's own error; see Status::driverCode
   kNoTransaction = 91,
 };
 

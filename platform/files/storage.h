@@ -64,10 +64,12 @@ class Table {
 
   // Stores a new record with all columns; sets row.id and row.version.
   virtual Status insert(Row& row) = 0;
-  // Overwrites the record row.id with all columns. With expectedVersion non-null the write
+  // Overwrites the record row.id: the columns listed (all when columns is null; row.values holds
+  // every column either way). With expectedVersion non-null the write
   // happens only while the stored version still equals it (else kChangedByOther, also when the
   // record is gone). Sets row.version to the new version.
-  virtual Status update(Row& row, const int64_t* expectedVersion) = 0;
+  virtual Status update(Row& row, const int64_t* expectedVersion,
+                        const std::vector<int>* columns = nullptr) = 0;
   // Removes the record; expectedVersion as for update.
   virtual Status remove(int64_t id, const int64_t* expectedVersion) = 0;
   // Reads one record by id; kNoRecord when it is gone.

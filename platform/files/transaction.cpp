@@ -26,7 +26,8 @@ int beginTransaction(std::span<DataFile* const> files, int waitSeconds) {
   for (DataFile* f : files) {
     if (!f->isOpen()) return report(Status::of(kNotOpen));
     if (storage && f->storage() != storage)
-      return report(Status{kDriverError, "transaction", "files of one transaction must share one data directory"});
+      return report(Status{kDriverError, "transaction",
+                           "files of one transaction must share one data directory"});
     storage = f->storage();
   }
   if (!storage) return report(Status::of(kNotOpen));

@@ -105,8 +105,7 @@ int View::reset(std::string_view position) {
   for (size_t i = 0; i < levels_.size(); ++i) {
     const RecordPosition& rp = (*decoded)[i];
     Level& l = *levels_[i];
-    size_t keyLength =
-        l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
+    size_t keyLength = l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
     if (!rp.blank && (rp.order != l.key || rp.key.size() != keyLength))
       return fail(Status::of(kBadPosition));
     l.anchor = rp;

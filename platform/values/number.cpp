@@ -1,5 +1,6 @@
 #include "platform/values/number.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>

@@ -83,11 +83,11 @@ const char* const kMonthNames[] = {"January",   "February", "March",    "April",
 
 }  // namespace
 
-std::optional<Picture> Picture::parse(std::string_view text, std::string* error) {
-  std::string_view s = text;
+std::optional<Picture> Picture::parse(std::string_view written, std::string* error) {
+  std::string_view s = written;
   if (!s.empty() && s.front() == '@') s.remove_prefix(1);
   auto unknown = [&](const std::string& detail) -> std::optional<Picture> {
-    fail(error, quoted(text) + " is not a picture" + (detail.empty() ? "" : ": " + detail));
+    fail(error, quoted(written) + " is not a picture" + (detail.empty() ? "" : ": " + detail));
     return std::nullopt;
   };
   if (s.empty()) return unknown("it is empty");
@@ -173,6 +173,7 @@ std::string Picture::format(const Cell& value) const {
   switch (type_) {
     case Type::Text: {
       std::string t = value.text();
+      if (width_ == 0) return std::string(text::trimRight(t));
       // Cutting a number's text would show a different number.
       if (value.kind != Kind::Text && text::charCount(t) > width_)
         return std::string(static_cast<size_t>(width_), '#');
@@ -305,22 +306,23 @@ std::string Picture::formatPattern(const Cell& value) const {
   return cut;
 }
 
-bool Picture::deformat(std::string_view text, Cell target, std::string* why) const {
-  return deformat(text, target, why, Date::today());
+bool Picture::deformat(std::string_view typed, Cell target, std::string* why) const {
+  return deformat(typed, target, why, Date::today());
 }
 
-bool Picture::deformat(std::string_view text, Cell target, std::string* why, Date today) const {
+bool Picture::deformat(std::string_view typed, Cell target, std::string* why, Date today) const {
   switch (type_) {
     case Type::Text:
-      return target.setText(text.substr(0, text::prefixBytes(text, width_)), why);
+      if (width_ == 0) return target.setText(typed, why);
+      return target.setText(typed.substr(0, text::prefixBytes(typed, width_)), why);
     case Type::Number:
-      return deformatNumber(text, target, why);
+      return deformatNumber(typed, target, why);
     case Type::Date:
-      return deformatDate(text, target, why, today);
+      return deformatDate(typed, target, why, today);
     case Type::Time:
-      return deformatTime(text, target, why);
+      return deformatTime(typed, target, why);
     case Type::Pattern:
-      return deformatPattern(text, target, why);
+      return deformatPattern(typed, target, why);
   }
   return fail(why, "unknown picture");
 }

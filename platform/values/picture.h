@@ -3,7 +3,7 @@
 // Pictures: the display formats of window controls, list columns and report fields. A picture
 // turns a value into the text shown (format) and a text typed by the user back into a value
 // (deformat). Pictures are case-insensitive and may be written with a leading "@" ("@n-11.2"),
-// as list formats carry them.
+// as list formats carry them; control characters are never part of one.
 //
 //   sN        text, N characters ("s30", "S40")
 //   n[-][_]W[.P][B]
@@ -17,8 +17,8 @@
 //
 // Formatting: the result never throws and never shows a wrong value.
 //   - Text pictures give the text cut to N characters, trailing blanks removed (a number too
-//     long for them shows as "#", never cut). Every other
-//     picture gives exactly its width: numbers right-aligned, dates "mm/dd/yy", times " 1:05PM".
+//     long for them shows as "#", never cut). Every other picture gives exactly its width:
+//     numbers right-aligned, dates "mm/dd/yy", times " 1:05PM" (hour without a leading zero).
 //   - No digit grouping. Values below one show a leading zero ("0.50"), unless only dropping it
 //     makes the value fit ("n-6.4" shows -0.1234 as "-.1234").
 //   - A value too wide for the picture, a negative value in a picture without "-", a number
@@ -41,12 +41,14 @@
 //     blanks; a numeric target reads the text as a number).
 //   - Number pictures accept blanks around, a leading "+", a leading "-" where the picture has
 //     "-", digits with at most one decimal point. A blank entry is 0. More decimals than the
-//     picture shows are rounded half away from zero. Letters, grouping commas and a second
+//     picture shows are rounded half away from zero (once: a field that keeps fewer places
+//     than the picture rounds the typed value itself). Letters, grouping commas and a second
 //     point are refused, and so is a value wider than the picture can show.
 //   - Date pictures accept m/d/yy or m/d/yyyy with "/", "-" or "." between the parts, or the
-//     digits alone ("123124", "12312024"). A two-digit year is the one nearest the current
-//     year: from 50 years before it to 49 years after. A blank entry (or just the slashes) is
-//     "no date". A day that does not exist is refused, naming the reason.
+//     digits alone ("123124", "12312024"); month/day alone is in the current year. A two-digit
+//     year is the one nearest the current year: from 50 years before it to 49 years after. A
+//     blank entry (or just the slashes) is "no date". A day that does not exist is refused,
+//     naming the reason; so are years before 1801.
 //   - "T3" accepts h:mm, h:mm:ss or h alone, with an optional AM/PM (or A/P, any case, blanks
 //     allowed before it); without one the hour is read as 0..23. A blank entry is "no time".
 //   - Patterns accept the digits with or without the pattern's other characters and blanks
@@ -69,16 +71,18 @@ class Picture {
  public:
   enum class Type { Text, Number, Date, Time, Pattern };
 
+  // No picture: a value's plain text, uncut, and a text taken as typed.
+  Picture() = default;
   // nullopt (with the reason in *error) for a picture this program does not know.
-  static std::optional<Picture> parse(std::string_view text, std::string* error = nullptr);
+  static std::optional<Picture> parse(std::string_view written, std::string* error = nullptr);
 
   std::string format(const Cell& value) const;
-  bool deformat(std::string_view text, Cell target, std::string* why = nullptr) const;
+  bool deformat(std::string_view typed, Cell target, std::string* why = nullptr) const;
   // As deformat, with two-digit years placed around the year of `today`.
-  bool deformat(std::string_view text, Cell target, std::string* why, Date today) const;
+  bool deformat(std::string_view typed, Cell target, std::string* why, Date today) const;
 
   Type type() const { return type_; }
-  // Characters shown (for a text picture, at most).
+  // Characters shown (for a text picture, at most; 0 for no picture).
   int width() const { return width_; }
   int places() const { return places_; }
   bool allowsNegative() const { return sign_; }

@@ -86,9 +86,11 @@ int compareBlankPadded(std::string_view a, std::string_view b) {
 namespace qv {
 
 int compareKeyText(std::string_view a, std::string_view b) {
+  // Letters fold to lower case, as the database's index collation does, so that the punctuation
+  // between the two alphabets ("[", "_", ...) sorts the same in memory and on disk.
   auto fold = [](char c) {
     auto uc = static_cast<unsigned char>(c);
-    return uc >= 'a' && uc <= 'z' ? static_cast<unsigned char>(uc - 'a' + 'A') : uc;
+    return uc >= 'A' && uc <= 'Z' ? static_cast<unsigned char>(uc - 'A' + 'a') : uc;
   };
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

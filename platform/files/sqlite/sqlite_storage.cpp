@@ -154,7 +154,7 @@ class SqliteTable final : public Table {
   Access access() const override { return access_; }
 
   Status insert(Row& row) override;
-  Status update(Row& row, const int64_t* expectedVersion) override;
+  Status update(Row& row, const int64_t* expectedVersion, const std::vector<int>* columns) override;
   Status remove(int64_t id, const int64_t* expectedVersion) override;
   Status fetch(int64_t id, std::span<const int> columns, Row& out) override;
   Status scan(const Scan& scan, std::vector<Row>& out) override;
@@ -232,7 +232,10 @@ class SqliteStorage final : public Storage {
 
 SqliteTable::SqliteTable(SqliteStorage& storage, const TableDef& def, Access access,
                          std::unique_ptr<FileLock> lock)
-    : storage_(storage), def_(def), table_(quote(def.label)), access_(access),
+    : storage_(storage),
+      def_(def),
+      table_(quote(def.label)),
+      access_(access),
       lock_(std::move(lock)) {
   for (int i = 0; i < int(def_.columns.size()); ++i) allColumns_.push_back(i);
 }
@@ -305,19 +308,31 @@ Status SqliteTable::insert(Row& row) {
   return {};
 }
 
-Status SqliteTable::update(Row& row, const int64_t* expectedVersion) {
+Status SqliteTable::update(Row& row, const int64_t* expectedVersion,
+                           const std::vector<int>* columns) {
+  // Only the columns that changed are written, so that the engine leaves alone the keys whose
+  // values stay the same.
+  const std::vector<int>& cols = columns ? *columns : allColumns_;
+  std::string cacheKey =
+      std::string(expectedVersion ? "update-watched:" : "update:") + columnKey(cols);
   Status status;
-  std::string sql = "UPDATE " + table_ + " SET \"_version\"=?";
-  for (const auto& c : def_.columns) sql += "," + quote(c.name) + "=?";
-  sql += " WHERE \"_id\"=?";
-  if (expectedVersion) sql += " AND \"_version\"=?";
-  sqlite3_stmt* s = statement(expectedVersion ? "update-watched" : "update", sql, &status);
-  if (!s) return status;
+  sqlite3_stmt* s = nullptr;
+  auto it = cache_.find(cacheKey);
+  if (it != cache_.end()) {
+    s = it->second->get();
+  } else {
+    std::string sql = "UPDATE " + table_ + " SET \"_version\"=?";
+    for (int c : cols) sql += "," + quote(def_.columns[size_t(c)].name) + "=?";
+    sql += " WHERE \"_id\"=?";
+    if (expectedVersion) sql += " AND \"_version\"=?";
+    s = statement(cacheKey, sql, &status);
+    if (!s) return status;
+  }
   Use use(s);
   int64_t version = freshVersion();
   int p = 1;
   sqlite3_bind_int64(s, p++, version);
-  for (size_t i = 0; i < def_.columns.size(); ++i) bindDatum(s, p++, row.values[i]);
+  for (int c : cols) bindDatum(s, p++, row.values[size_t(c)]);
   sqlite3_bind_int64(s, p++, row.id);
   if (expectedVersion) sqlite3_bind_int64(s, p++, *expectedVersion);
   int rc = sqlite3_step(s);
@@ -358,8 +373,8 @@ Status SqliteTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
 }
 
 Status SqliteTable::scan(const Scan& sc, std::vector<Row>& out) {
-  std::span<const int> columns = sc.columns.empty() ? std::span<const int>(allColumns_)
-                                                    : sc.columns;
+  std::span<const int> columns =
+      sc.columns.empty() ? std::span<const int>(allColumns_) : sc.columns;
   const bool fileOrder = sc.key == kFileOrder;
   const std::vector<int> none;
   const std::vector<int>& comps = fileOrder ? none : def_.keys[sc.key].components;
@@ -617,7 +632,8 @@ Status SqliteStorage::checkKeys(const TableDef& def) {
     auto it = present.find(k.name);
     if (it == present.end() || it->second != k.unique) return damaged();
     Statement xi;
-    int rc = xi.prepare(db_, "SELECT cid, coll FROM pragma_index_xinfo(?1) WHERE key=1 ORDER BY seqno");
+    int rc =
+        xi.prepare(db_, "SELECT cid, coll FROM pragma_index_xinfo(?1) WHERE key=1 ORDER BY seqno");
     if (rc != SQLITE_OK) return fromSqlite(db_, rc);
     sqlite3_bind_text(xi.get(), 1, k.name.data(), int(k.name.size()), SQLITE_STATIC);
     size_t n = 0;
@@ -690,8 +706,8 @@ Status SqliteStorage::checkKeys(const TableDef& def) {
     }
     if (records >= 0) {
       Statement c;
-      rc = c.prepare(db_, "SELECT count(*) FROM " + quote(def.label) + " INDEXED BY " +
-                              quote(k.name));
+      rc = c.prepare(db_,
+                     "SELECT count(*) FROM " + quote(def.label) + " INDEXED BY " + quote(k.name));
       if (rc != SQLITE_OK) return damaged();
       rc = sqlite3_step(c.get());
       if ((rc & 0xff) == SQLITE_CORRUPT) return damaged();
@@ -745,9 +761,9 @@ Status openStorage(const std::filesystem::path& dataDirectory, std::unique_ptr<S
   std::filesystem::create_directories(dataDirectory, ec);
   std::filesystem::path file = dataDirectory / kDatabaseFileName;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.string().c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file.string().c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Status s = driverError(db, rc);
     sqlite3_close_v2(db);

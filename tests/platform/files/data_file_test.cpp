@@ -26,7 +26,8 @@ class DataFileTest : public ::testing::Test {
   std::vector<std::string> codesInOrder(const Key& k, bool forward = true) {
     s.parts->set(k);
     std::vector<std::string> out;
-    while ((forward ? s.parts->next() : s.parts->previous()) == kOk) out.push_back(s.part.CODE.str());
+    while ((forward ? s.parts->next() : s.parts->previous()) == kOk)
+      out.push_back(s.part.CODE.str());
     EXPECT_EQ(s.parts->errorCode(), kNoRecord);
     return out;
   }
@@ -77,8 +78,8 @@ TEST_F(DataFileTest, MultiComponentKeyOrdersTextAsTextAndDuplicatesByArrival) {
     const char* ref;
     const char* code;
   };
-  const Entry entries[] = {{20, "9", "a"}, {20, "10", "b"}, {19, "99", "c"},
-                           {20, "10", "d"}, {21, "1", "e"}};
+  const Entry entries[] = {
+      {20, "9", "a"}, {20, "10", "b"}, {19, "99", "c"}, {20, "10", "d"}, {21, "1", "e"}};
   for (const auto& e : entries) {
     s.parts->clear();
     s.part.CODE = e.code;
@@ -107,7 +108,9 @@ TEST_F(DataFileTest, DecimalsKeepTheirWidestValuesExactly) {
   const struct {
     const char* price;
     const char* rate;
-  } cases[] = {{"9999999.99", "9.9999"}, {"-9999999.99", "-9.9999"}, {"0.01", "0.0001"},
+  } cases[] = {{"9999999.99", "9.9999"},
+               {"-9999999.99", "-9.9999"},
+               {"0.01", "0.0001"},
                {"26.97", "0.1000"}};
   int n = 0;
   for (const auto& c : cases) {
@@ -244,8 +247,7 @@ TEST_F(DataFileTest, QuickScanReadsTheSameRecordsAndSeesTheStationsOwnWrites) {
   s.parts->send("QUICKSCAN=on");
   EXPECT_TRUE(s.parts->quickScan());
   EXPECT_EQ(codesInOrder(codeKey()), slow);
-  EXPECT_EQ(codesInOrder(codeKey(), false),
-            std::vector<std::string>(slow.rbegin(), slow.rend()));
+  EXPECT_EQ(codesInOrder(codeKey(), false), std::vector<std::string>(slow.rbegin(), slow.rend()));
 
   // A pass that changes each record and also the one after it: every read sees the change.
   s.parts->set(codeKey());

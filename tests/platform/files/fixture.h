@@ -47,12 +47,11 @@ inline std::unique_ptr<DataFile> makeParts(PartRecord& r) {
 }
 
 inline std::unique_ptr<DataFile> makeLines(LineRecord& r) {
-  return std::make_unique<DataFile>(
-      "LINES", "LIN", 24,
-      std::vector<Field>{{"LIN:PART", qv::cellOf(r.PART)},
-                         {"LIN:SEQ", qv::cellOf(r.SEQ)},
-                         {"LIN:NOTE", qv::cellOf(r.NOTE)}},
-      std::vector<KeySpec>{{"LIN:PARTKEY", {"PART", "SEQ"}, false}});
+  return std::make_unique<DataFile>("LINES", "LIN", 24,
+                                    std::vector<Field>{{"LIN:PART", qv::cellOf(r.PART)},
+                                                       {"LIN:SEQ", qv::cellOf(r.SEQ)},
+                                                       {"LIN:NOTE", qv::cellOf(r.NOTE)}},
+                                    std::vector<KeySpec>{{"LIN:PARTKEY", {"PART", "SEQ"}, false}});
 }
 
 // A station: its storage and its two files over its own buffers.

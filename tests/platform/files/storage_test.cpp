@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/files/cursor.h"
 #include "platform/files/sqlite/fault_injection.h"
 #include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/values/text.h"
 #include "tests/platform/files/temp_dir.h"
 
 namespace qv::files {
@@ -18,8 +20,8 @@ using testing::TempDir;
 TableDef itemsDef() {
   TableDef d;
   d.label = "ITEMS";
-  d.columns = {{"CODE", ColumnType::Text, 10, 0},   {"NAME", ColumnType::Text, 20, 0},
-               {"QTY", ColumnType::Long, 0, 0},     {"DAY", ColumnType::Date, 0, 0},
+  d.columns = {{"CODE", ColumnType::Text, 10, 0},    {"NAME", ColumnType::Text, 20, 0},
+               {"QTY", ColumnType::Long, 0, 0},      {"DAY", ColumnType::Date, 0, 0},
                {"PRICE", ColumnType::Decimal, 9, 2}, {"WEIGHT", ColumnType::Real, 0, 0}};
   d.keys = {{"ITM:CODEKEY", {0}, true}, {"ITM:NAMEKEY", {1}, false}, {"ITM:DAYKEY", {3, 0}, false}};
   return d;
@@ -27,8 +29,12 @@ TableDef itemsDef() {
 
 Row item(std::string code, std::string name, int64_t qty = 0, int64_t day = 0) {
   Row r;
-  r.values = {Datum(std::move(code)), Datum(std::move(name)), Datum(qty), Datum(day),
-              Datum(int64_t{0}), Datum(0.0)};
+  r.values = {Datum(std::move(code)),
+              Datum(std::move(name)),
+              Datum(qty),
+              Datum(day),
+              Datum(int64_t{0}),
+              Datum(0.0)};
   return r;
 }
 
@@ -83,7 +89,10 @@ TEST_F(StorageTest, OpenReportsMissingFileWrongLayoutAndNotADatabase) {
       {"text width", [](TableDef& d) { d.columns[1].width = 21; }},
       {"decimal places", [](TableDef& d) { d.columns[4].places = 3; }},
       {"kind", [](TableDef& d) { d.columns[5].type = ColumnType::Decimal; }},
-      {"extra field", [](TableDef& d) { d.columns.push_back({"MORE", ColumnType::Long, 0, 0}); }},
+      {"extra field",
+       [](TableDef& d) {
+         d.columns.push_back({"MORE", ColumnType::Long, 0, 0});
+       }},
       {"renamed field", [](TableDef& d) { d.columns[2].name = "QUANTITY"; }},
   };
   for (const auto& c : cases) {
@@ -114,7 +123,8 @@ TEST_F(StorageTest, DamagedOrMissingKeyIsReportedAndRebuilt) {
     std::unique_ptr<Table> t;
     EXPECT_EQ(storage->open(def, Access::Shared, t).code, kKeysDamaged);
     Status rebuilt = storage->rebuildKeys(def);
-    ASSERT_TRUE(rebuilt.ok()) << rebuilt.code << " " << rebuilt.driverCode << " " << rebuilt.driverMessage;
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.code << " " << rebuilt.driverCode << " "
+                              << rebuilt.driverMessage;
     t = openTable();
     ASSERT_TRUE(t);
     EXPECT_EQ(inOrder(*t, 1).size(), 300u);
@@ -124,9 +134,12 @@ TEST_F(StorageTest, DamagedOrMissingKeyIsReportedAndRebuilt) {
 TEST_F(StorageTest, TextKeysIgnoreCaseAndTrailingBlanksAndDuplicatesKeepInsertionOrder) {
   auto t = openTable();
   // Values arrive trimmed from the driver; the engine must compare them without case.
-  for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{
-           {"b2", "Smith"}, {"A1", "smith"}, {"a3", "Jones"}, {"B1", "SMITH"}, {"10", "x"},
-           {"9", "x"}}) {
+  for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{{"b2", "Smith"},
+                                                                            {"A1", "smith"},
+                                                                            {"a3", "Jones"},
+                                                                            {"B1", "SMITH"},
+                                                                            {"10", "x"},
+                                                                            {"9", "x"}}) {
     Row r = item(code, name);
     ASSERT_TRUE(t->insert(r).ok());
   }
@@ -225,7 +238,7 @@ TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   ASSERT_TRUE(t->fetch(bRow.id, {}, stored).ok());
   stored.values[2] = Datum(int64_t{42});
   ASSERT_TRUE(t->update(stored, nullptr).ok());
-  ++ctx.writes;
+  ctx.note(stored.id, false);
   ASSERT_TRUE(c.next(b).ok());
   EXPECT_EQ(std::get<int64_t>(b.values[1]), 42);
 }
@@ -302,6 +315,41 @@ TEST_F(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters
   EXPECT_EQ(std::get<int64_t>(back.values[2]), 1);
   ASSERT_TRUE(other->begin(0).ok());
   ASSERT_TRUE(other->commit().ok());
+}
+
+}  // namespace
+}  // namespace qv::files
+
+namespace qv::files {
+namespace {
+
+// The engine's key order and the program's in-memory rule for key text must agree, or a browse
+// would find records where the database does not put them.
+TEST_F(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
+  auto t = openTable();
+  // Letters of both cases, digits, blanks inside, and punctuation on either side of the letters,
+  // the six characters between the two alphabets among them.
+  std::vector<std::string> texts{"b", "B a", "ba", "Ab", "aB", "a",  "A",  "10", "9",
+                                 "!x", "~", "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
+                                 "X+1", "[", "\\", "]",  "^",  "_",  "`",  "A_", "a["};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Row r = item("K" + std::to_string(i), texts[i]);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  Cursor c;
+  c.configure(t.get(), &ctx, 1, {1});
+  std::vector<std::string> stored;
+  Row r;
+  while (c.next(r).ok()) stored.push_back(text(r, 0));
+  std::vector<std::string> expected = texts;
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [](const std::string& a, const std::string& b) { return qv::compareKeyText(a, b) < 0; });
+  ASSERT_EQ(stored.size(), expected.size());
+  for (size_t i = 0; i + 1 < stored.size(); ++i)
+    EXPECT_LE(qv::compareKeyText(stored[i], stored[i + 1]), 0)
+        << stored[i] << " / " << stored[i + 1];
 }
 
 }  // namespace

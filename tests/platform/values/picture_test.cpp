@@ -557,6 +557,17 @@ TEST(PictureDeformat, TextsAreTakenAsTyped) {
   });
 }
 
+TEST(PictureNone, ShowsAndTakesPlainText) {
+  Picture none;
+  Decimal<9, 2> money = Number::parse("1234.5").value();
+  Text<40> name("A very long company name, not cut");
+  EXPECT_EQ(none.format(cellOf(money)), "1234.5");
+  EXPECT_EQ(none.format(cellOf(name)), "A very long company name, not cut");
+  ASSERT_TRUE(none.deformat(" 17.255 ", cellOf(money)));
+  EXPECT_EQ(money.toString(), "17.26");
+  EXPECT_FALSE(none.deformat("abc", cellOf(money)));
+}
+
 TEST(PictureDeformat, ReadOnlyTargetsAreRefused) {
   const Long fixed = 5;
   std::string why;

@@ -131,7 +131,9 @@ TEST(KeyTextCompare, FoldsAsciiCaseAndIgnoresTrailingBlanks) {
       {"Z", "a", 1},
       // Only ASCII letters fold.
       {"é", "É", 1},
-      {"_", "a", 1},
+      // Letters fold to lower case, as the database's index collation folds them.
+      {"_", "a", -1},
+      {"_", "A", -1},
   };
   for (const Case& c : cases) {
     int got = compareKeyText(c.a, c.b);

@@ -1,0 +1,192 @@
+// The file driver against SQLite itself, at 1 000, 100 000 and 1 000 000 customers: a browse
+// page fill (20 records from a key position through a view), a one-record scroll, and a reading
+// pass that changes every record it reads. Each driver benchmark has a Direct twin doing the same
+// work with hand-written SQL on the same database.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "bench/direct_sqlite.h"
+#include "data/dictionary.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/files/transaction.h"
+#include "platform/files/view.h"
+
+namespace {
+
+using qv::data::CUS;
+using qv::data::CUSTOMER;
+namespace files = qv::files;
+
+std::string customerNumber(int64_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "C%06lld", static_cast<long long>(i));
+  return buf;
+}
+
+// One database per size, built on first use and kept for the whole run.
+class Databases {
+ public:
+  ~Databases() {
+    qv::data::disconnectDataDirectory();
+    std::error_code ec;
+    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
+  }
+  // Connects the dictionary to the database of n customers, with CUSTOMER open.
+  const std::filesystem::path& use(int64_t n) {
+    auto it = dirs_.find(n);
+    if (it == dirs_.end()) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() /
+          ("qv-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
+      std::filesystem::create_directories(dir);
+      build(dir, n);
+      it = dirs_.emplace(n, dir).first;
+    }
+    if (current_ != n) {
+      qv::data::connectDataDirectory(it->second);
+      CUSTOMER.open();
+      current_ = n;
+    }
+    return it->second;
+  }
+
+ private:
+  static void build(const std::filesystem::path& dir, int64_t n) {
+    qv::data::connectDataDirectory(dir);
+    CUSTOMER.create();
+    CUSTOMER.open();
+    const int64_t chunk = 50000;
+    for (int64_t i = 0; i < n;) {
+      files::beginTransaction({&CUSTOMER}, 2);
+      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
+        CUSTOMER.clear();
+        // Added in a scattered order so that key order and file order differ, as in real use.
+        int64_t k = (i * 7919) % n;
+        CUS.CUSTNUMBER = customerNumber(k);
+        CUS.COMPANY = "Customer " + std::to_string(k);
+        CUS.ADDRESS = "1 Main Street";
+        CUS.CITYSTZIP = "Springfield";
+        CUS.PDSALES = double(k % 1000);
+        CUS.TAX1 = 0.05;
+        CUSTOMER.add();
+      }
+      files::commitTransaction();
+    }
+    qv::data::disconnectDataDirectory();
+  }
+
+  std::map<int64_t, std::filesystem::path> dirs_;
+  int64_t current_ = -1;
+};
+
+Databases& databases() {
+  static Databases d;
+  return d;
+}
+
+// A key position somewhere in the file, different on every call.
+std::string somewhere(int64_t n, std::mt19937_64& rng) {
+  return customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n - 20))));
+}
+
+void browseView(files::View& v) {
+  v.setOrder(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  v.project({"CUS:CUSTNUMBER", "CUS:COMPANY", "CUS:PDSALES", "CUS:DEDUCT", "CUS:TAX1", "CUS:TAX2",
+             "CUS:TOTALSALES"});
+  v.open();
+}
+
+void BM_PageFill_Driver(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  files::View v(CUSTOMER);
+  browseView(v);
+  std::mt19937_64 rng(1);
+  for (auto _ : state) {
+    CUS.CUSTNUMBER = somewhere(n, rng);
+    v.setAtValue();
+    int rows = 0;
+    while (rows < 20 && v.next() == files::kOk) ++rows;
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_PageFill_Direct(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  qv::bench::Direct direct(databases().use(n) / qv::files::sqlite::kDatabaseFileName);
+  std::mt19937_64 rng(1);
+  for (auto _ : state) benchmark::DoNotOptimize(direct.pageFill(somewhere(n, rng)));
+}
+
+void BM_ScrollOne_Driver(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  files::View v(CUSTOMER);
+  browseView(v);
+  std::mt19937_64 rng(2);
+  CUS.CUSTNUMBER = somewhere(n, rng);
+  v.setAtValue();
+  for (auto _ : state) {
+    if (v.next() != files::kOk) v.set();
+  }
+}
+
+void BM_ScrollOne_Direct(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  qv::bench::Direct direct(databases().use(n) / qv::files::sqlite::kDatabaseFileName);
+  std::mt19937_64 rng(2);
+  std::string number = somewhere(n, rng);
+  int64_t id = INT64_MIN;
+  for (auto _ : state) {
+    if (!direct.nextAfter(number, id)) {
+      number.clear();
+      id = INT64_MIN;
+    }
+  }
+}
+
+void BM_PassWithChange_Driver(benchmark::State& state) {
+  databases().use(state.range(0));
+  files::View v(CUSTOMER);
+  v.setOrder(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  CUSTOMER.send("QUICKSCAN=on");
+  v.open();
+  for (auto _ : state) {
+    if (v.next() != files::kOk) {
+      v.set();
+      v.next();
+    }
+    CUS.PDSALES = CUS.PDSALES + 1;
+    CUSTOMER.change();
+  }
+  CUSTOMER.send("QUICKSCAN=off");
+}
+
+void BM_PassWithChange_Direct(benchmark::State& state) {
+  qv::bench::Direct direct(databases().use(state.range(0)) / qv::files::sqlite::kDatabaseFileName);
+  for (auto _ : state) {
+    if (!direct.passStep()) {
+      direct.restartPass();
+      direct.passStep();
+    }
+  }
+}
+
+#define QV_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)
+
+BENCHMARK(BM_PageFill_Driver) QV_SIZES;
+BENCHMARK(BM_PageFill_Direct) QV_SIZES;
+BENCHMARK(BM_ScrollOne_Driver) QV_SIZES;
+BENCHMARK(BM_ScrollOne_Direct) QV_SIZES;
+BENCHMARK(BM_PassWithChange_Driver) QV_SIZES;
+BENCHMARK(BM_PassWithChange_Direct) QV_SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();

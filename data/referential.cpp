@@ -1,0 +1,265 @@
+#include "data/referential.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/std_message.h"
+#include "platform/files/transaction.h"
+#include "platform/values/text.h"
+
+namespace qv::data {
+
+namespace {
+
+// The key values of records as their forms found them, for the files others refer to.
+struct SavedKeys {
+  Text<1> company;     // COM:CONO
+  Text<7> customer;    // CUS:CUSTNUMBER
+  Text<15> item;       // INV:NUM
+  Long purchase = 0;   // PUR:INVOICENO
+  Long sale = 0;       // SAL:INVOICENUMBER
+  Text<7> supplier;    // VEN:VNUM
+} g_saved;
+
+enum class Rule { Restrict, Cascade };
+
+// Records of another file that refer to the parent through one of its fields.
+struct Reference {
+  files::DataFile* file;
+  const char* linkField;
+  const char* key;   // read in this key's order, from the link value on
+  const char* name;  // how messages name the referring file
+  Rule rule;
+};
+
+// Everything the routines know about one file: its key field, where its saved value lives, the
+// files each operation locks and the references each handles, in order.
+struct Rules {
+  files::DataFile* file;
+  const char* name;         // how messages name the file
+  const char* keyField;     // "" for the files no other file refers to
+  Cell saved;
+  std::vector<files::DataFile*> deleteFiles;
+  std::vector<Reference> onDelete;
+  std::vector<files::DataFile*> changeFiles;
+  std::vector<Reference> onChange;
+};
+
+const std::vector<Rules>& allRules() {
+  static const std::vector<Rules> rules = [] {
+    using enum Rule;
+    std::vector<Rules> r;
+    r.push_back({&COMPANY, "Company", "COM:CONO", cellOf(g_saved.company),
+                 {&COMPANY, &SALES},
+                 {{&SALES, "SAL:CONO", "SAL:KEYCONO", "Sales", Restrict}},
+                 {&COMPANY, &DTSALES, &SALES},
+                 {{&SALES, "SAL:CONO", "SAL:KEYCONO", "Sales", Cascade}}});
+    r.push_back({&CUSTOMER, "Customer", "CUS:CUSTNUMBER", cellOf(g_saved.customer),
+                 {&CUSTOMER, &PHONES, &RECEIVE, &SALES},
+                 {{&PHONES, "PHO:CUSTNUMBER", "PHO:KEYCUSTNUMBER", "Phones", Cascade},
+                  {&RECEIVE, "REC:CUSTNUMBER", "REC:RECCUSTNOKEY", "Receive", Restrict},
+                  {&SALES, "SAL:CUSTNUMBER", "SAL:KEYCUSTNUMBER", "Sales", Restrict}},
+                 {&CUSTOMER, &DTSALES, &PHONES, &RECEIVE, &SALES},
+                 {{&PHONES, "PHO:CUSTNUMBER", "PHO:KEYCUSTNUMBER", "Phones", Cascade},
+                  {&RECEIVE, "REC:CUSTNUMBER", "REC:RECCUSTNOKEY", "Receive", Cascade},
+                  {&SALES, "SAL:CUSTNUMBER", "SAL:KEYCUSTNUMBER", "Sales", Cascade}}});
+    r.push_back({&QVINV, "QVINV", "INV:NUM", cellOf(g_saved.item),
+                 {&QVINV, &DTPURCHASES, &DTSALES},
+                 {{&DTPURCHASES, "DTP:NUM", "DTP:PKEYPRODNUMBER", "DTPurchases", Restrict},
+                  {&DTSALES, "DTS:NUM", "DTS:KEYPRODNUMBER", "DTSales", Restrict}},
+                 {&QVINV, &DTPURCHASES, &DTSALES},
+                 {{&DTPURCHASES, "DTP:NUM", "DTP:PKEYPRODNUMBER", "DTPurchases", Restrict},
+                  {&DTSALES, "DTS:NUM", "DTS:KEYPRODNUMBER", "DTSales", Restrict}}});
+    r.push_back({&QVVENDOR, "QVVENDOR", "VEN:VNUM", cellOf(g_saved.supplier),
+                 {&QVVENDOR, &PURCHASE, &VPHONES},
+                 {{&PURCHASE, "PUR:VNUM", "PUR:KEYVENDNUMBER", "Purchase", Restrict},
+                  {&VPHONES, "VPH:VNUM", "VPH:VPHONEKEY", "VPhones", Restrict}},
+                 {&QVVENDOR, &DTPURCHASES, &PURCHASE, &VPHONES},
+                 {{&PURCHASE, "PUR:VNUM", "PUR:KEYVENDNUMBER", "Purchase", Cascade},
+                  {&VPHONES, "VPH:VNUM", "VPH:VPHONEKEY", "VPhones", Cascade}}});
+    r.push_back({&PURCHASE, "Purchase", "PUR:INVOICENO", cellOf(g_saved.purchase),
+                 {&PURCHASE, &DTPURCHASES},
+                 {{&DTPURCHASES, "DTP:INVOICENO", "DTP:KEYPURCHNUMBER", "DTPurchases", Restrict}},
+                 {&PURCHASE, &DTPURCHASES},
+                 {{&DTPURCHASES, "DTP:INVOICENO", "DTP:KEYPURCHNUMBER", "DTPurchases", Cascade}}});
+    r.push_back({&SALES, "Sales", "SAL:INVOICENUMBER", cellOf(g_saved.sale),
+                 {&SALES, &DTSALES},
+                 {{&DTSALES, "DTS:INVOICENUMBER", "DTS:KEYSALESNUMBER", "DTSales", Restrict}},
+                 {&SALES, &DTSALES},
+                 {{&DTSALES, "DTS:INVOICENUMBER", "DTS:KEYSALESNUMBER", "DTSales", Cascade}}});
+    r.push_back({&DTPURCHASES, "DTPurchases", "", {}, {&DTPURCHASES}, {}, {&DTPURCHASES}, {}});
+    r.push_back({&DTSALES, "DTSales", "", {}, {&DTSALES}, {}, {&DTSALES}, {}});
+    r.push_back({&QVLOCS, "QVLOCS", "", {}, {&QVLOCS}, {}, {&QVLOCS}, {}});
+    r.push_back({&PHONES, "Phones", "", {}, {&PHONES}, {}, {&PHONES}, {}});
+    r.push_back({&RECEIVE, "Receive", "", {}, {&RECEIVE}, {}, {&RECEIVE}, {}});
+    r.push_back({&VPHONES, "VPhones", "", {}, {&VPHONES}, {}, {&VPHONES}, {}});
+    return r;
+  }();
+  return rules;
+}
+
+const Rules& rulesOf(const files::DataFile& file) {
+  for (const Rules& r : allRules()) {
+    if (r.file == &file) return r;
+  }
+  throw std::invalid_argument("no referential rules for " + file.name());
+}
+
+Cell fieldCell(const files::DataFile& file, const char* name) {
+  const files::Field* f = file.field(name);
+  if (!f) throw std::invalid_argument(file.name() + " has no field " + name);
+  return f->cell;
+}
+
+// Linking values compare as keys do: texts without regard to case or trailing blanks.
+bool sameKey(const Cell& a, const Cell& b) {
+  if (a.isText() && b.isText()) return compareKeyText(a.text(), b.text()) == 0;
+  return a.compare(b) == 0;
+}
+
+// Opens, through the use counters, the files of the transaction other than the parent, and
+// closes them again when the routine ends whatever happens.
+class FilesInUse {
+ public:
+  FilesInUse(const std::vector<files::DataFile*>& list, const files::DataFile& parent) {
+    for (files::DataFile* f : list) {
+      if (f == &parent) continue;
+      useFile(*f);
+      used_.push_back(f);
+    }
+  }
+  ~FilesInUse() {
+    for (auto it = used_.rbegin(); it != used_.rend(); ++it) releaseFile(**it);
+  }
+  FilesInUse(const FilesInUse&) = delete;
+  FilesInUse& operator=(const FilesInUse&) = delete;
+
+ private:
+  std::vector<files::DataFile*> used_;
+};
+
+// Rolls back and reports failure; every failure has been shown to the user before.
+int fail() {
+  files::rollbackTransaction();
+  return 1;
+}
+
+// Positions the referring file at the first record whose link field is at or after `value` and
+// reads it. 0: a referring record is in the buffer; 33: there is none; other: a read error.
+int firstReferring(const Reference& ref, const Cell& value) {
+  files::DataFile& f = *ref.file;
+  f.clear();
+  fieldCell(f, ref.linkField).copyFrom(value);
+  int code = f.setAtValue(f.key(ref.key));
+  if (code == files::kOk) code = f.next();
+  if (code != files::kOk) return code;
+  return sameKey(fieldCell(f, ref.linkField), value) ? files::kOk : files::kNoRecord;
+}
+
+}  // namespace
+
+void SaveLinkKeys(files::DataFile& file) {
+  const Rules& r = rulesOf(file);
+  if (*r.keyField) r.saved.copyFrom(fieldCell(file, r.keyField));
+}
+
+int LinkedDelete(files::DataFile& file) {
+  const Rules& r = rulesOf(file);
+  const std::string position = file.position();
+  FilesInUse inUse(r.deleteFiles, file);
+  if (files::beginTransaction(std::span<files::DataFile* const>(r.deleteFiles), 2) != files::kOk) {
+    ShowStdMessage(34, "Delete", r.name);
+    return fail();
+  }
+  // The delete acts on the record as it is stored now.
+  if (!position.empty() && file.reget(position) != files::kOk) {
+    ShowStdMessage(35, r.name);
+    return fail();
+  }
+  if (*r.keyField) {
+    Text<32> parentKey;  // wide enough for every key field; copied so cascades cannot change it
+    Cell key = fieldCell(file, r.keyField);
+    Long parentNumber = 0;
+    Cell value = key.isText() ? cellOf(parentKey) : cellOf(parentNumber);
+    value.copyFrom(key);
+    for (const Reference& ref : r.onDelete) {
+      for (;;) {
+        int code = firstReferring(ref, value);
+        if (code == files::kNoRecord) break;
+        if (code != files::kOk) {
+          ShowStdMessage(35, ref.name);
+          return fail();
+        }
+        if (ref.rule == Rule::Restrict) {
+          ShowStdMessage(13, ref.name);
+          return fail();
+        }
+        if (ref.file->remove() != files::kOk) {
+          ShowStdMessage(17, ref.name);
+          return fail();
+        }
+      }
+    }
+  }
+  if (file.remove() != files::kOk) {
+    ShowStdMessage(17, r.name);
+    return fail();
+  }
+  if (files::commitTransaction() != files::kOk) {
+    ShowStdMessage(17, r.name);
+    return fail();
+  }
+  return 0;
+}
+
+int LinkedUpdate(files::DataFile& file) {
+  const Rules& r = rulesOf(file);
+  FilesInUse inUse(r.changeFiles, file);
+  if (files::beginTransaction(std::span<files::DataFile* const>(r.changeFiles), 2) != files::kOk) {
+    ShowStdMessage(34, "Update", r.name);
+    return fail();
+  }
+  if (file.change() != files::kOk) {
+    bool changedByOther = file.errorCode() == files::kChangedByOther;
+    ShowStdMessage(15, changedByOther ? "Record Changed by Another Station" : r.name);
+    return fail();
+  }
+  if (*r.keyField) {
+    Cell key = fieldCell(file, r.keyField);
+    if (!sameKey(key, r.saved)) {
+      for (const Reference& ref : r.onChange) {
+        for (;;) {
+          int code = firstReferring(ref, r.saved);
+          if (code == files::kNoRecord) break;
+          if (code != files::kOk) {
+            ShowStdMessage(35, ref.name);
+            return fail();
+          }
+          if (ref.rule == Rule::Restrict) {
+            ShowStdMessage(12, ref.name);
+            key.copyFrom(r.saved);
+            return fail();
+          }
+          SaveLinkKeys(*ref.file);
+          fieldCell(*ref.file, ref.linkField).copyFrom(key);
+          // Each pass looks for the old value again, so records that moved in the key's order
+          // are neither skipped nor met twice.
+          if (ref.file->change() != files::kOk) {
+            ShowStdMessage(15, ref.name);
+            return fail();
+          }
+        }
+      }
+    }
+  }
+  if (files::commitTransaction() != files::kOk) {
+    ShowStdMessage(15, r.name);
+    return fail();
+  }
+  return 0;
+}
+
+}  // namespace qv::data
