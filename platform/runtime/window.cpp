@@ -68,6 +68,7 @@ Window::Window(const WindowDesc& desc) : desc_(desc), title_(desc.title) {
     if (!c.desc.parent.empty()) c.parentFeq = feq(c.desc.parent);
   }
   timer_ = desc_.timer;
+  statusZones_.resize(desc_.statusZones.empty() && desc_.statusBar ? 1 : desc_.statusZones.size());
   for (Control& c : controls_) formatInto(c);
   open_ = true;
   thread_->windows.push_back(this);
@@ -327,6 +328,30 @@ void Window::setText(int f, std::string text) {
 void Window::setTitle(std::string title) {
   title_ = std::move(title);
   changed();
+}
+
+void Window::setMessage(int f, std::string msg) {
+  control(f).desc.msg = std::move(msg);
+  changed();
+}
+
+void Window::setRange(int f, int low, int high) {
+  Control& c = control(f);
+  c.desc.low = low;
+  c.desc.high = high;
+  if (c.desc.kind == ControlKind::Progress) c.progress = std::clamp(c.progress, low, high);
+  changed();
+}
+
+void Window::setStatusZone(int zone, std::string text) {
+  if (zone < 1 || zone > static_cast<int>(statusZones_.size())) return;
+  statusZones_[static_cast<size_t>(zone - 1)] = std::move(text);
+  changed();
+}
+
+std::string Window::statusZone(int zone) const {
+  if (zone < 1 || zone > static_cast<int>(statusZones_.size())) return "";
+  return statusZones_[static_cast<size_t>(zone - 1)];
 }
 
 void Window::alert(int f, int key) {
@@ -727,6 +752,16 @@ bool Window::userChooseMenu(int f) {
       Runtime::current().frontEnd().standardAction(c.desc.action, *this);
       return true;
   }
+}
+
+bool Window::userShortcut(int key) {
+  if (!canTakeInput() || key == KEY_NONE) return false;
+  for (const Control& c : controls_) {
+    if (c.desc.key != key || !c.enabled || !c.visible) continue;
+    if (c.desc.kind == ControlKind::MenuItem) return userChooseMenu(c.feq);
+    if (c.desc.kind == ControlKind::Button) return userPress(c.feq);
+  }
+  return false;
 }
 
 bool Window::userClose() {

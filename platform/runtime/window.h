@@ -104,6 +104,14 @@ class Window {
   void setText(int feq, std::string text);
   void setTitle(std::string title);
   const std::string& title() const { return title_; }
+  // The status-line message of a control (what ControlDesc::msg started as).
+  void setMessage(int feq, std::string msg);
+  // The range of a spin (what its arrows stay within) or a progress bar.
+  void setRange(int feq, int low, int high);
+  // Texts of the status line's zones, numbered from 1 as WindowDesc::statusZones lists them;
+  // a zone the window does not have is ignored and reads as "".
+  void setStatusZone(int zone, std::string text);
+  std::string statusZone(int zone) const;
   void alert(int feq, int key);
   void touch(int feq);
   void setDefaultButton(int feq);
@@ -152,6 +160,7 @@ class Window {
   bool userSpin(int feq, int steps);
   bool userClickImage(int feq, int x, int y);
   bool userChooseMenu(int feq);                     // a menu item
+  bool userShortcut(int key);                       // a key that a menu item or button carries
   bool userClose();                                 // the close box (or Esc)
   void timerTick(long long nowHundredths);
   bool fireTimer();                                 // a timer event at once (tests)
@@ -198,6 +207,7 @@ class Window {
   int timer_ = 0;
   long long lastTick_ = -1;
   bool timerPending_ = false;
+  std::vector<std::string> statusZones_;
 };
 
 }  // namespace qv::rt

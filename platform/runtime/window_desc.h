@@ -59,6 +59,8 @@ struct ControlDesc {
   bool toolbar = false;     // a button of the frame's toolbar
   StdAction action = StdAction::None;  // menu items the run-time carries out itself
   std::string value;       // check: the value that means checked
+  int key = 0;             // a key (events.h) that chooses this item or presses this button
+                           // wherever the focus is in its window, as a menu shortcut does
   int low = 0, high = 100, step = 1;  // spin and progress ranges
 };
 
@@ -74,7 +76,8 @@ struct WindowDesc {
   bool resizable = false;
   bool system = true;   // has a close box
   bool statusBar = false;
-  std::vector<int> statusZones;  // widths in dialog units; -1 stretches
+  std::vector<int> statusZones;  // widths in dialog units; -1 stretches. Zone 1 is the message
+                                 // zone; the program sets the texts of the others (setStatusZone)
   int timer = 0;        // hundredths of a second; 0 = none
   std::vector<ControlDesc> controls;
 };

@@ -80,6 +80,7 @@ std::string Headless::focusName() {
 }
 
 std::string Headless::status() { return top().statusText(); }
+std::string Headless::statusZone(int zone) { return top().statusZone(zone); }
 
 std::vector<std::vector<std::string>> Headless::rows(std::string_view list) {
   rt::Window& w = top();
@@ -193,6 +194,10 @@ void Headless::clickImage(std::string_view control, int x, int y) {
 }
 void Headless::chooseMenu(std::string_view item) {
   must(top().userChooseMenu(feq(item)), "choose", item);
+}
+
+void Headless::shortcut(int keyCode) {
+  must(top().userShortcut(keyCode), "key", "code " + std::to_string(keyCode));
 }
 
 void Headless::close() { must(top().userClose(), "close", top().title()); }

@@ -33,6 +33,7 @@ class Headless : public rt::FrontEnd {
   bool visible(std::string_view control);
   std::string focusName();                               // ?NAME of the control with the focus
   std::string status();                                  // the status line
+  std::string statusZone(int zone);                      // a zone of the status line, from 1
   std::vector<std::vector<std::string>> rows(std::string_view list);  // formatted page
   int selectedRow(std::string_view list);
 
@@ -67,6 +68,7 @@ class Headless : public rt::FrontEnd {
   void spin(std::string_view control, int steps);
   void clickImage(std::string_view control, int x, int y);
   void chooseMenu(std::string_view item);                 // a menu item of the window in front
+  void shortcut(int keyCode);                             // a key a menu item or button carries
   void close();                                           // the close box of the window in front
   void activate(rt::Window& w);
   void fireTimer();                                       // the front window's timer, at once

@@ -373,3 +373,22 @@ TEST_F(Referential, AStationKilledHalfwayThroughACascadeLeavesParentAndChildrenA
   EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1", "2"}));
 }
+
+TEST_F(Referential, AWriteThatFailsIsReportedWithTheFileAndNothingMoves) {
+  addCustomer("C1");
+  addCustomer("C2");
+  addPhone("C1", 1);
+  readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
+  SaveLinkKeys(CUSTOMER);
+  CUS.CUSTNUMBER = "C2";  // already taken
+  run([] { return LinkedUpdate(CUSTOMER); });
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Update Operation Error");
+  EXPECT_EQ(s.ui().message().text,
+            "An error (Creates Duplicate Key (40)) was experienced when attempting to update a "
+            "record from the file.  Probable Cause: Customer.");
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1", "C2"}));
+  EXPECT_EQ(column(PHONES, "PHO:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
+}

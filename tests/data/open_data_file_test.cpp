@@ -1,0 +1,262 @@
+// Opening a data file through the standard open routine, on databases made unusable in each of
+// the ways it must deal with.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/open_data_file.h"
+#include "platform/files/sqlite/fault_injection.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/runtime/events.h"
+#include "tests/support/other_station.h"
+#include "tests/support/station.h"
+
+using namespace qv;
+using namespace qv::data;
+using qv::testing::Station;
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::random_device rd;
+    path = std::filesystem::temp_directory_path() /
+           ("quorvane-open-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// Runs OpenDataFile on a thread of the station, as a procedure's first use of the file does.
+bool openOnThread(Station& s, files::DataFile& f) {
+  bool returned = false;
+  s.runtime().start([&] {
+    OpenDataFile(f);
+    returned = true;
+  });
+  s.ui().run();
+  return returned;
+}
+
+void addCustomers(const std::filesystem::path& dir, std::initializer_list<const char*> numbers) {
+  Station s(dir);
+  ASSERT_EQ(useFile(CUSTOMER), 0);
+  for (const char* n : numbers) {
+    CUSTOMER.clear();
+    CUS.CUSTNUMBER = n;
+    ASSERT_EQ(CUSTOMER.add(), 0);
+  }
+  releaseFile(CUSTOMER);
+}
+
+// Runs SQL on the database with the command-line tool, as a support person (or a broken copy)
+// would change it behind the program's back.
+void sql(const std::filesystem::path& dir, const std::string& statements) {
+  std::string cmd = "sqlite3 '" + (dir / files::sqlite::kDatabaseFileName).string() + "' \"" +
+                    statements + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Marks a path immutable, so that not even the superuser can write it (chmod is no obstacle to
+// root); false where the file system cannot do that.
+bool makeImmutable(const std::filesystem::path& p, bool on) {
+  std::string cmd = std::string("chattr ") + (on ? "+i '" : "-i '") + p.string() + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(OpenDataFile, AMissingFileIsCreatedAndOpenedWithoutAMessage) {
+  Station s;
+  EXPECT_TRUE(openOnThread(s, CUSTOMER));
+  EXPECT_FALSE(s.ui().hasMessage());
+  EXPECT_TRUE(CUSTOMER.isOpen());
+  EXPECT_EQ(CUSTOMER.records(), 0);
+  CUSTOMER.close();
+}
+
+TEST(OpenDataFile, AFileThatIsNotADatabaseEndsTheProgram) {
+  TempDir dir;
+  std::ofstream(dir.path / files::sqlite::kDatabaseFileName) << std::string(8192, 'Z');
+  Station s(dir.path);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Invalid File");
+  EXPECT_EQ(s.ui().message().text,
+            "Error: (Invalid Data File (47)) accessing CUSTOMER.  Press OK to end this "
+            "application.");
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "Invalid File!");
+}
+
+TEST(OpenDataFile, ADataFileOfAnotherLayoutEndsTheProgram) {
+  Station s;
+  // An older program's CUSTOMER with other fields.
+  qv::Text<5> code;
+  files::DataFile other("CUSTOMER", "OLD", 5, {{"OLD:CODE", cellOf(code)}}, {});
+  other.attach(dataStorage());
+  ASSERT_EQ(other.create(), 0);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Invalid File");
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "Invalid File!");
+}
+
+TEST(OpenDataFile, DamagedKeysAreRebuiltOnYesAndEndTheProgramOnNo) {
+  for (int answer : {rt::BUTTON_YES, rt::BUTTON_NO}) {
+    SCOPED_TRACE(answer == rt::BUTTON_YES ? "Yes" : "No");
+    TempDir dir;
+    addCustomers(dir.path, {"C1", "C2", "C3"});
+    ASSERT_TRUE(files::sqlite::damageKey(dir.path, "CUS:KEYCUSTNUMBER",
+                                         files::sqlite::KeyDamage::Overwritten)
+                    .ok());
+    Station s(dir.path);
+    bool returned = openOnThread(s, CUSTOMER);
+    ASSERT_TRUE(s.ui().hasMessage());
+    EXPECT_EQ(s.ui().message().caption, "Invalid Key");
+    EXPECT_EQ(s.ui().message().text,
+              "CUSTOMER key file is invalid.  Do you want to rebuild the key?");
+    EXPECT_FALSE(returned);
+    s.ui().answer(answer);
+    if (answer == rt::BUTTON_NO) {
+      EXPECT_EQ(s.ui().haltText(), "Invalid Key!");
+      continue;
+    }
+    EXPECT_FALSE(s.ui().halted());
+    ASSERT_TRUE(CUSTOMER.isOpen());
+    std::vector<std::string> numbers;
+    CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+    while (CUSTOMER.next() == 0) numbers.push_back(CUS.CUSTNUMBER.str());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"C1", "C2", "C3"}));
+    CUSTOMER.close();
+  }
+}
+
+TEST(OpenDataFile, KeysThatCannotBeRebuiltEndTheProgram) {
+  TempDir dir;
+  addCustomers(dir.path, {"C1"});
+  // The unique key is gone and a second record with the same number crept in: the key cannot be
+  // built again until someone removes one of them.
+  sql(dir.path,
+      "DROP INDEX \\\"CUS:KEYCUSTNUMBER\\\"; INSERT INTO CUSTOMER (_version, CUSTNUMBER, COMPANY) "
+      "SELECT _version + 1, CUSTNUMBER, 'copy' FROM CUSTOMER;");
+  Station s(dir.path);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_EQ(s.ui().message().caption, "Invalid Key");
+  s.ui().answer(rt::BUTTON_YES);
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Key Rebuild Error");
+  EXPECT_NE(s.ui().message().text.find("repairing key for CUSTOMER.  Press OK to end this "
+                                       "application."),
+            std::string::npos);
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "Error Rebuilding Key!");
+}
+
+TEST(OpenDataFile, AFileThatCannotBeCreatedEndsTheProgram) {
+  Station s;
+  ASSERT_TRUE(openOnThread(s, QVLOCS));  // the database and its log exist now
+  auto db = s.dir() / files::sqlite::kDatabaseFileName;
+  auto wal = s.dir() / (std::string(files::sqlite::kDatabaseFileName) + "-wal");
+  if (!makeImmutable(db, true) || !makeImmutable(wal, true)) {
+    makeImmutable(db, false);
+    GTEST_SKIP() << "this file system cannot make a file unwritable for the superuser";
+  }
+  bool returned = openOnThread(s, CUSTOMER);
+  makeImmutable(db, false);
+  makeImmutable(wal, false);
+  EXPECT_FALSE(returned);
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "File Creation Error");
+  EXPECT_NE(s.ui().message().text.find(") creating CUSTOMER.  Press OK to end this application."),
+            std::string::npos);
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "File Creation Error!");
+  QVLOCS.close();
+}
+
+namespace {
+
+// A station whose data directory is shared with a second station that takes every newly created
+// file for itself the moment it exists.
+class SnatchingStorage : public files::Storage {
+ public:
+  SnatchingStorage(files::Storage& inner, const std::filesystem::path& dir) : inner_(inner) {
+    files::sqlite::openStorage(dir, other_);
+  }
+  files::Status open(const files::TableDef& def, files::Access access,
+                     std::unique_ptr<files::Table>& out) override {
+    return inner_.open(def, access, out);
+  }
+  files::Status create(const files::TableDef& def) override {
+    files::Status s = inner_.create(def);
+    if (s.ok()) other_->open(def, files::Access::Exclusive, held_);
+    return s;
+  }
+  files::Status rebuildKeys(const files::TableDef& def) override { return inner_.rebuildKeys(def); }
+  files::Status begin(int wait) override { return inner_.begin(wait); }
+  files::Status commit() override { return inner_.commit(); }
+  files::Status rollback() override { return inner_.rollback(); }
+  bool inTransaction() const override { return inner_.inTransaction(); }
+  std::string location() const override { return inner_.location(); }
+
+ private:
+  files::Storage& inner_;
+  std::unique_ptr<files::Storage> other_;
+  std::unique_ptr<files::Table> held_;
+};
+
+int holdCustomersExclusively(const std::filesystem::path& dir) {
+  Station other(dir);
+  if (CUSTOMER.open(files::kOpenExclusive) != 0) return 2;
+  qv::testing::reportReady();
+  qv::testing::waitForRelease();
+  CUSTOMER.close();
+  return 0;
+}
+QV_STATION_SCENARIO("open-exclusive", holdCustomersExclusively);
+
+}  // namespace
+
+TEST(OpenDataFile, ACreatedFileThatCannotBeOpenedEndsTheProgram) {
+  Station s;
+  SnatchingStorage storage(*dataStorage(), s.dir());
+  CUSTOMER.attach(&storage);
+  bool returned = openOnThread(s, CUSTOMER);
+  CUSTOMER.attach(dataStorage());
+  EXPECT_FALSE(returned);
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "File Creation Error");
+  EXPECT_EQ(s.ui().message().text,
+            "Error: (Access Denied (5)) opening created file:CUSTOMER.  Press OK to end this "
+            "application.");
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "File Creation Error!");
+}
+
+TEST(OpenDataFile, AFileAnotherStationHoldsForItselfEndsTheProgramWithADiskError) {
+  TempDir dir;
+  addCustomers(dir.path, {"C1"});
+  qv::testing::OtherStation other("open-exclusive", dir.path);
+  ASSERT_TRUE(other.ready());
+  Station s(dir.path);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "File Access Error");
+  EXPECT_EQ(s.ui().message().text,
+            "File (CUSTOMER) could not be opened.  Error: Access Denied (5).");
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(s.ui().haltText(), "Disk Error");
+  other.release();
+  EXPECT_EQ(other.finish(), 0);
+}
