@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/standard_services.h"
 #include "platform/runtime/help.h"
 #include "shell/globals.h"
 
@@ -23,9 +26,25 @@ int runProgram(rt::Runtime& rt, const Startup& s) {
   // Too few file handles would only fail later, file by file, with a clear message each.
   raiseFileLimit(255);
   initGlobals();
+  data::resetFileUseCounts();
+  data::clearAllRecords();
+  const bool connectHere = !data::dataStorage();
+  if (connectHere) {
+    files::Status st = data::connectDataDirectory(s.dataDirectory);
+    if (!st.ok()) {
+      rt.start([&] {
+        rt::Runtime::current().halt("The data directory " + s.dataDirectory +
+                                    " cannot be used: " + st.driverMessage);
+      });
+      rt.runUntilIdle();
+      return 1;
+    }
+  }
+  data::InstallStandardServices();
   rt::setHelpFile(s.helpFile);
   rt.start(s.mainProcedure, "MAIN");
   s.eventLoop(rt);
+  if (connectHere) data::disconnectDataDirectory();
   return rt.halted() ? 1 : 0;
 }
 

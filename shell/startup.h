@@ -14,7 +14,8 @@ namespace qv {
 //  - the run-time and its front-end are made by the caller (desktop or headless);
 //  - event queues grow as needed, so there is no message-queue size to set;
 //  - there is no first-copy initialisation: every station is its own process;
-//  - every global gets its initial value;
+//  - every global gets its initial value, and the data directory is connected with the standard
+//    open routine in place (a file that cannot be used is reported when first opened);
 //  - the help is named once;
 //  - the main procedure runs on the first thread until the user closes it and every thread ends.
 struct Startup {
@@ -23,6 +24,8 @@ struct Startup {
   std::function<void(rt::Runtime&)> eventLoop;
   std::function<void()> mainProcedure;
   std::string helpFile = "QUORVANW.HLP";
+  // Where the data files live: the current directory unless the program was told another.
+  std::string dataDirectory = ".";
 };
 
 // Returns the process exit code: 0 after a normal end, 1 after a halt.

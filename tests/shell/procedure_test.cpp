@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/runtime/help.h"
 #include "platform/runtime/runtime.h"
@@ -107,11 +110,21 @@ TEST(Globals, InitialValues) {
   EXPECT_EQ(PostGross.raw(), 0);
 }
 
+namespace {
+std::string tempDataDirectory() {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("quorvane-startup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+}  // namespace
+
 TEST(Startup, RunsMainUntilItEndsWithGlobalsSetAndHelpNamed) {
   rt::Runtime runtime;
   InvoiceNumber = 99;
   bool sawClean = false;
   Startup s;
+  s.dataDirectory = tempDataDirectory();
   s.mainProcedure = [&] {
     ProcedureFrame self;
     sawClean = InvoiceNumber == 0 && PRICEFACT.raw() == 10000;
@@ -134,13 +147,18 @@ TEST(Startup, RunsMainUntilItEndsWithGlobalsSetAndHelpNamed) {
   rlimit lim{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
   EXPECT_TRUE(lim.rlim_cur >= 255 || lim.rlim_cur == lim.rlim_max);
+  // The data directory was connected for the run and let go at its end.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.dataDirectory) / "quorvane.db"));
+  std::filesystem::remove_all(s.dataDirectory);
 }
 
 TEST(Startup, AHaltEndsTheProgramWithItsText) {
   rt::Runtime runtime;
   Startup s;
+  s.dataDirectory = tempDataDirectory();
   s.mainProcedure = [&] { rt::Runtime::current().halt("Disk Error"); };
   s.eventLoop = [](rt::Runtime& r) { r.runUntilIdle(); };
   EXPECT_EQ(runProgram(runtime, s), 1);
   EXPECT_EQ(runtime.haltText(), "Disk Error");
+  std::filesystem::remove_all(s.dataDirectory);
 }
