@@ -1,5 +1,7 @@
 #include "shell/procedure.h"
 
+#include "data/file_use.h"
+
 namespace qv {
 
 ProcedureFrame::ProcedureFrame()
@@ -27,5 +29,17 @@ int32_t ProcedureFrame::call(void (*proc)(), int32_t request) {
 }
 
 void ProcedureFrame::atExit(std::function<void()> step) { exitSteps_.push_back(std::move(step)); }
+
+}  // namespace qv
+
+namespace qv {
+
+void ProcedureFrame::useFiles(std::initializer_list<files::DataFile*> files) {
+  for (files::DataFile* f : files) {
+    // A file that cannot be used ends the program inside the open routine; the counter then
+    // stays as it was.
+    if (data::useFile(*f) == files::kOk) atExit([f] { data::releaseFile(*f); });
+  }
+}
 
 }  // namespace qv

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
+
+#include "platform/files/data_file.h"
 
 #include "shell/globals.h"
 
@@ -31,6 +34,10 @@ class ProcedureFrame {
 
   // An exit step, run when the procedure ends (also when it unwinds).
   void atExit(std::function<void()> step);
+
+  // Counts the procedure in to each of its files, in order (the first user opens a file), and
+  // out again when it ends (the last one closes it).
+  void useFiles(std::initializer_list<files::DataFile*> files);
 
  private:
   std::vector<std::function<void()>> exitSteps_;
