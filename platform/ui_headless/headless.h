@@ -48,6 +48,7 @@ class Headless : public rt::FrontEnd {
   const std::vector<rt::StdAction>& standardActions() const { return actions_; }
   void standardAction(rt::StdAction a, rt::Window&) override { actions_.push_back(a); }
 
+  using rt::FrontEnd::halted;  // the notification; this one is the question
   bool halted() const { return rt_.halted(); }
   const std::string& haltText() const { return rt_.haltText(); }
 
