@@ -111,6 +111,7 @@ TEST_F(Referential, ARefusedDeleteBringsBackThePhoneNumbersAlreadyCascaded) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"100"}));
 }
 
 TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
@@ -306,13 +307,14 @@ QV_STATION_SCENARIO("ri-change", changeCustomer);
 int dieMidCascade(const std::filesystem::path& dir) {
   Station other(dir);
   for (files::DataFile* f : dataFiles()) useFile(*f);
-  // Deletes the customer's phone numbers inside the transaction of a customer delete, then
-  // waits to be killed before the parent is deleted and the transaction committed.
-  if (files::beginTransaction({&CUSTOMER, &PHONES, &RECEIVE, &SALES}, 2) != 0) return 2;
+  // Deletes the customer: the phone numbers go first, then the invoice refuses the delete and
+  // the refusal waits for the user with the transaction still open, the phones deleted in it.
+  readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
+  other.runtime().start([] { LinkedDelete(CUSTOMER); });
+  other.ui().run();
+  if (!other.ui().hasMessage() || !files::inTransaction()) return 2;
   PHONES.set(PHONES.key("PHO:KEYCUSTNUMBER"));
-  while (PHONES.next() == 0) {
-    if (PHONES.remove() != 0) return 3;
-  }
+  if (PHONES.next() != files::kNoRecord) return 3;  // gone, as far as this station sees
   qv::testing::reportReady();
   for (;;) ::pause();
 }
@@ -364,6 +366,7 @@ TEST_F(Referential, AStationKilledHalfwayThroughACascadeLeavesParentAndChildrenA
   addCustomer("C1");
   addPhone("C1", 1);
   addPhone("C1", 2);
+  addSale("C1", 100);
   {
     qv::testing::OtherStation other("ri-die", s.dir());
     ASSERT_TRUE(other.ready());
@@ -372,6 +375,7 @@ TEST_F(Referential, AStationKilledHalfwayThroughACascadeLeavesParentAndChildrenA
   }
   EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"100"}));
 }
 
 TEST_F(Referential, AWriteThatFailsIsReportedWithTheFileAndNothingMoves) {
