@@ -420,9 +420,14 @@ void Runtime::checkFrameClose() {
     frame->post(EVENT_CLOSEWINDOW);
     return;
   }
-  // Everyone has had the chance to close; a window still open refused, so the frame stays.
+  // Everyone has had the chance to close; a window still open refused, so the frame stays. A
+  // thread still asking its user (save the changes?) has not answered yet.
   bool pending = false;
   for (Window* w : windows_) pending = pending || w->hasPendingEvents();
+  for (const auto& t : threads_) {
+    pending = pending || (t->messageBox && !t->messageBox->answered()) ||
+              (t->popup && !t->popup->chosen());
+  }
   if (!pending) closingFrame_ = nullptr;
 }
 

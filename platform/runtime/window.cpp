@@ -440,6 +440,17 @@ std::string Window::cellText(int f, int row, int col) const {
   return formatValue(c.format.columns[static_cast<size_t>(col - 1)].picture, c.source->cell(row, col));
 }
 
+bool Window::shown(int f) const {
+  const Control& c = control(f);
+  return c.visible && onVisibleTab(c);
+}
+
+void Window::setVisibleRows(int f, int rows) {
+  Control& c = control(f);
+  if (c.desc.kind != ControlKind::List) return;
+  c.visibleRows = std::max(1, rows);
+}
+
 bool Window::onVisibleTab(const Control& c) const {
   int p = c.parentFeq;
   while (p) {

@@ -143,6 +143,12 @@ class Window {
   std::string blockedReason() const;
   std::string statusText() const;  // the message of the control with the focus
   std::string cellText(int feq, int row, int col) const;
+  // Whether a control is on screen: visible itself, every enclosing control visible and its tab
+  // the one in front.
+  bool shown(int feq) const;
+  // How many rows a list shows at its real size, once the front-end has measured it; the
+  // procedure fills pages of that many rows from then on (at least one).
+  void setVisibleRows(int feq, int rows);
   bool hasPendingEvents() const { return !queue_.empty() || validating_; }
 
   // User input. Each returns false (and does nothing) when the window cannot take it now.

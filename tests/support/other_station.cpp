@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,9 +32,11 @@ void waitForRelease() {
 }
 
 OtherStation::OtherStation(const std::string& scenario, const std::filesystem::path& dir) {
+  // Close-on-exec, so that a station started later does not inherit this one's pipes and keep
+  // it from seeing its release.
   int toChild[2], fromChild[2];
-  if (::pipe(toChild) != 0) return;
-  if (::pipe(fromChild) != 0) {
+  if (::pipe2(toChild, O_CLOEXEC) != 0) return;
+  if (::pipe2(fromChild, O_CLOEXEC) != 0) {
     ::close(toChild[0]);
     ::close(toChild[1]);
     return;

@@ -345,3 +345,30 @@ TEST(Menus, ItemsReportAcceptedAndStandardItemsGoToTheFrontEnd) {
   ui.chooseMenu("?EXIT");
   EXPECT_TRUE(rt.allEnded());
 }
+
+TEST(Threads, CloseDownWaitsForAWindowThatAsksItsUserFirst) {
+  Runtime rt;
+  rt.start([&] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    rt.start([&] {
+      Window w(plain("Form"));
+      while (w.accept()) {
+        if (w.event() == EVENT_CLOSEDOWN &&
+            rt.message("Save?", "Update Cancelled", Icon::Question, BUTTON_YES | BUTTON_NO,
+                       BUTTON_NO) != BUTTON_NO) {
+          w.cycle();
+        }
+      }
+    });
+    while (frame.accept()) {
+    }
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  ASSERT_TRUE(ui.hasMessage());
+  ui.answer(BUTTON_NO);  // the form closes, and with it the program
+  EXPECT_TRUE(rt.allEnded());
+}

@@ -1,0 +1,265 @@
+// The browse list engine at 1 000, 100 000 and 1 000 000 customers: a page fill (locate a key
+// value, then 20 rows) and a one-line scroll at the bottom of the page, each beside the same
+// reads written directly against SQLite; and the page fill of a ranged list (a customer's
+// telephone numbers) in files of as many telephone numbers, which must not grow either.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+#include "bench/direct_sqlite.h"
+#include "data/dictionary.h"
+#include "data/standard_services.h"
+#include "engines/browse_list.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/files/transaction.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/window.h"
+#include "shell/globals.h"
+
+namespace {
+
+using qv::data::CUS;
+using qv::data::CUSTOMER;
+using qv::data::PHO;
+using qv::data::PHONES;
+namespace engines = qv::engines;
+namespace files = qv::files;
+namespace rt = qv::rt;
+
+constexpr int kRows = 20;  // the page, as the direct twins read it
+
+std::string customerNumber(int64_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "C%06lld", static_cast<long long>(i));
+  return buf;
+}
+
+// One database per size: n customers, and n telephone numbers, four per customer.
+class Databases {
+ public:
+  ~Databases() {
+    qv::data::disconnectDataDirectory();
+    std::error_code ec;
+    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
+  }
+  const std::filesystem::path& use(int64_t n) {
+    auto it = dirs_.find(n);
+    if (it == dirs_.end()) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() /
+          ("qv-browse-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
+      std::filesystem::create_directories(dir);
+      build(dir, n);
+      it = dirs_.emplace(n, dir).first;
+    }
+    if (current_ != n) {
+      qv::data::connectDataDirectory(it->second);
+      CUSTOMER.open();
+      PHONES.open();
+      qv::data::BindAllFieldNames();
+      current_ = n;
+    }
+    return it->second;
+  }
+
+ private:
+  static void build(const std::filesystem::path& dir, int64_t n) {
+    qv::data::connectDataDirectory(dir);
+    CUSTOMER.create();
+    PHONES.create();
+    CUSTOMER.open();
+    PHONES.open();
+    const int64_t chunk = 50000;
+    for (int64_t i = 0; i < n;) {
+      files::beginTransaction({&CUSTOMER, &PHONES}, 2);
+      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
+        // Added in a scattered order, so that key order and file order differ as in real use.
+        int64_t k = (i * 7919) % n;
+        CUSTOMER.clear();
+        CUS.CUSTNUMBER = customerNumber(k);
+        CUS.COMPANY = "Customer " + std::to_string(k);
+        CUS.ADDRESS = "1 Main Street";
+        CUS.CITYSTZIP = "Springfield";
+        CUS.PDSALES = double(k % 1000);
+        CUS.TAX1 = 0.05;
+        CUSTOMER.add();
+        PHONES.clear();
+        PHO.CUSTNUMBER = customerNumber(k / 4);
+        PHO.AREA = 555;
+        PHO.PHONE = static_cast<int32_t>(k);
+        PHO.DESCRIPTION = "Office";
+        PHONES.add();
+      }
+      files::commitTransaction();
+    }
+    qv::data::disconnectDataDirectory();
+  }
+
+  std::map<int64_t, std::filesystem::path> dirs_;
+  int64_t current_ = -1;
+};
+
+Databases& databases() {
+  static Databases d;
+  return d;
+}
+
+std::string somewhere(int64_t n, std::mt19937_64& rng) {
+  return customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n - kRows))));
+}
+
+engines::BrowseConfig customers() {
+  engines::BrowseConfig c;
+  c.file = &CUSTOMER;
+  c.fileDescription = "Customer";
+  c.columns = {"CUS:CUSTNUMBER", "CUS:COMPANY", "CUS:PDSALES",   "CUS:DEDUCT",
+               "CUS:TAX1",       "CUS:TAX2",    "CUS:TOTALSALES"};
+  c.orders = {{"CUS:KEYCUSTNUMBER", "", "CUS:CUSTNUMBER"}};
+  return c;
+}
+
+engines::BrowseConfig phones() {
+  engines::BrowseConfig c;
+  c.file = &PHONES;
+  c.fileDescription = "Phones";
+  c.columns = {"PHO:CUSTNUMBER", "PHO:AREA", "PHO:PHONE", "PHO:DESCRIPTION"};
+  c.orders = {{"PHO:KEYCUSTNUMBER", "", "PHO:CUSTNUMBER"}};
+  c.range = engines::BrowseRange{qv::cellOf(CUS.CUSTNUMBER), "PHO:CUSTNUMBER",
+                                 "BRW4::Sort1:Reset:CUS:CustNumber",
+                                 "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
+  c.embedded = true;
+  return c;
+}
+
+// Runs body on a run-time thread with the list attached to a window of kRows rows; the body
+// never waits, so the whole benchmark loop runs in one go.
+void withList(const engines::BrowseConfig& config,
+              const std::function<void(engines::BrowseList&)>& body) {
+  rt::Runtime runtime;
+  runtime.start([&] {
+    int32_t request = qv::RequestNone, entry = qv::RequestNone, response = qv::ResponseCancelled;
+    int32_t force = 0;
+    engines::BrowseList list(config, {request, entry, response, force});
+    rt::WindowDesc d;
+    d.title = "Bench";
+    rt::ControlDesc c;
+    c.kind = rt::ControlKind::List;
+    c.name = "?LIST";
+    c.imm = true;
+    c.at = {0, 0, 300, 10 + 10 * kRows};
+    d.controls.push_back(c);
+    rt::Window w(d);
+    list.attach(w);
+    body(list);
+  });
+  runtime.runUntilIdle();
+}
+
+void BM_BrowsePageFill_Engine(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  std::mt19937_64 rng(1);
+  withList(customers(), [&](engines::BrowseList& list) {
+    list.SortOrder = 1;
+    for (auto _ : state) {
+      CUS.CUSTNUMBER = somewhere(n, rng);
+      list.LocateRecord();
+      if (list.RowCount != kRows) state.SkipWithError("short page");
+    }
+  });
+}
+
+// The same with the page's reads bracketed by QUICKSCAN, as the lists of the sales and purchase
+// browses are: the driver then reads the page ahead in one go.
+void BM_BrowsePageFill_EngineQuickScan(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  std::mt19937_64 rng(1);
+  engines::BrowseConfig config = customers();
+  config.quickScan = true;
+  withList(config, [&](engines::BrowseList& list) {
+    list.SortOrder = 1;
+    for (auto _ : state) {
+      CUS.CUSTNUMBER = somewhere(n, rng);
+      list.LocateRecord();
+      if (list.RowCount != kRows) state.SkipWithError("short page");
+    }
+  });
+}
+
+void BM_BrowsePageFill_Direct(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  qv::bench::Direct direct(databases().use(n) / files::sqlite::kDatabaseFileName);
+  std::mt19937_64 rng(1);
+  for (auto _ : state) benchmark::DoNotOptimize(direct.pageFill(somewhere(n, rng)));
+}
+
+// Scroll down on the last row: the page drops its first entry and reads one record.
+void BM_BrowseScrollOne_Engine(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  std::mt19937_64 rng(2);
+  withList(customers(), [&](engines::BrowseList& list) {
+    list.SortOrder = 1;
+    CUS.CUSTNUMBER = somewhere(n, rng);
+    list.LocateRecord();
+    list.CurrentRow = list.RowCount;
+    for (auto _ : state) {
+      list.TakeScroll(rt::EVENT_SCROLLDOWN);
+      if (list.ItemsToFill > 0) {  // the end of the file: start again at the top
+        state.PauseTiming();
+        list.TakeScroll(rt::EVENT_SCROLLTOP);
+        list.CurrentRow = list.RowCount;
+        state.ResumeTiming();
+      }
+    }
+  });
+}
+
+void BM_BrowseScrollOne_Direct(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  qv::bench::Direct direct(databases().use(n) / files::sqlite::kDatabaseFileName);
+  std::mt19937_64 rng(2);
+  std::string number = somewhere(n, rng);
+  int64_t id = INT64_MIN;
+  for (auto _ : state) {
+    if (!direct.nextAfter(number, id)) {
+      number.clear();
+      id = INT64_MIN;
+    }
+  }
+}
+
+// A customer's four telephone numbers in a list of 20 rows: the fill reaches the end of the
+// range on every page, which must not cost a walk to the end of the file.
+void BM_RangedPageFill_Engine(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  std::mt19937_64 rng(3);
+  withList(phones(), [&](engines::BrowseList& list) {
+    list.SortOrder = 1;
+    for (auto _ : state) {
+      CUS.CUSTNUMBER = customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n / 4))));
+      list.SelectSort();
+      if (list.RowCount != 4) state.SkipWithError("not the customer's four numbers");
+    }
+  });
+}
+
+#define QV_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)
+
+BENCHMARK(BM_BrowsePageFill_Engine) QV_SIZES;
+BENCHMARK(BM_BrowsePageFill_EngineQuickScan) QV_SIZES;
+BENCHMARK(BM_BrowsePageFill_Direct) QV_SIZES;
+BENCHMARK(BM_BrowseScrollOne_Engine) QV_SIZES;
+BENCHMARK(BM_BrowseScrollOne_Direct) QV_SIZES;
+BENCHMARK(BM_RangedPageFill_Engine) QV_SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+// UPDATELOCATIONS: the stock location form, started by the location browse to add, change or
+// delete a location. Only the code is on the form; a location added here has a blank description.
+
+#include "data/dictionary.h"
+#include "engines/update_form.h"
+#include "platform/runtime/procedures.h"
+
+namespace qv::masters {
+
+namespace {
+
+using rt::ControlDesc;
+using rt::ControlKind;
+
+ControlDesc control(ControlKind kind, std::string name, rt::Rect at, std::string text = {}) {
+  ControlDesc c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.at = at;
+  c.text = std::move(text);
+  return c;
+}
+
+const engines::UpdateFormConfig& configuration() {
+  static const engines::UpdateFormConfig config = [] {
+    engines::UpdateFormConfig c;
+    rt::WindowDesc& d = c.window;
+    d.name = "UPDATELOCATIONS$FORMWINDOW";
+    d.title = "Update Location";
+    d.at = {0, 0, 160, 70};
+    d.controls.push_back(
+        control(ControlKind::Prompt, "?LOC:LOCNO:PROMPT", {8, 10, 40, 10}, "Location:"));
+    ControlDesc code = control(ControlKind::Entry, "?LOC:LOCNO", {52, 9, 60, 12});
+    code.picture = "s12";
+    code.use = cellOf(data::LOC.LOCNO);
+    d.controls.push_back(code);
+    ControlDesc ok = control(ControlKind::Button, "?OK", {20, 32, 45, 14}, "OK");
+    ok.isDefault = true;
+    d.controls.push_back(ok);
+    d.controls.push_back(control(ControlKind::Button, "?CANCEL", {75, 32, 45, 14}, "Cancel"));
+    ControlDesc action = control(ControlKind::Display, "?ACTIONMESSAGE", {8, 54, 144, 10});
+    action.picture = "s40";
+    d.controls.push_back(action);
+
+    c.file = &data::QVLOCS;
+    c.files = {&data::QVLOCS};
+    c.duplicateKey = "LOC:LOCNDX";
+    return c;
+  }();
+  return config;
+}
+
+}  // namespace
+
+void UPDATELOCATIONS() { engines::RunForm(configuration()); }
+
+QV_PROCEDURE(UPDATELOCATIONS);
+
+}  // namespace qv::masters

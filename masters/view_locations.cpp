@@ -1,0 +1,64 @@
+// VIEWLOCATIONS: the stock location browse, for maintenance from the menu and for picking a
+// location from the item form and the inventory report prompts.
+
+#include "data/dictionary.h"
+#include "engines/browse_list.h"
+#include "platform/runtime/procedures.h"
+
+namespace qv::masters {
+
+namespace {
+
+using rt::ControlDesc;
+using rt::ControlKind;
+
+ControlDesc control(ControlKind kind, std::string name, rt::Rect at, std::string text = {}) {
+  ControlDesc c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.at = at;
+  c.text = std::move(text);
+  return c;
+}
+
+const engines::BrowseConfig& configuration() {
+  static const engines::BrowseConfig config = [] {
+    engines::BrowseConfig c;
+    c.file = &data::QVLOCS;
+    c.fileDescription = "QVLOCS";
+    c.columns = {"LOC:LOCNO"};
+    c.orders = {{"LOC:LOCNDX", "", "LOC:LOCNO"}};
+    c.updateProcedure = "UPDATELOCATIONS";
+    return c;
+  }();
+  return config;
+}
+
+// Window layout: one narrow column of location codes, twelve rows, the buttons beside it.
+const rt::WindowDesc& window() {
+  static const rt::WindowDesc desc = [] {
+    rt::WindowDesc d;
+    d.name = "VIEWLOCATIONS$BROWSEWINDOW";
+    d.title = "Browse Location";
+    d.at = {0, 0, 150, 140};
+    ControlDesc list = control(ControlKind::List, "?LIST", {6, 6, 80, 130}, "48L~Location~@s12@");
+    list.imm = true;
+    list.vscroll = true;
+    d.controls.push_back(list);
+    d.controls.push_back(control(ControlKind::Button, "?SELECT", {96, 6, 45, 14}, "&SELECT"));
+    d.controls.push_back(control(ControlKind::Button, "?INSERT", {96, 40, 45, 14}, "&Insert"));
+    d.controls.push_back(control(ControlKind::Button, "?CHANGE", {96, 58, 45, 14}, "&Change"));
+    d.controls.push_back(control(ControlKind::Button, "?DELETE", {96, 76, 45, 14}, "&Delete"));
+    d.controls.push_back(control(ControlKind::Button, "?CLOSE", {96, 120, 45, 14}, "Close"));
+    return d;
+  }();
+  return desc;
+}
+
+}  // namespace
+
+void VIEWLOCATIONS() { engines::RunBrowse(configuration(), window()); }
+
+QV_PROCEDURE(VIEWLOCATIONS);
+
+}  // namespace qv::masters

@@ -1,0 +1,305 @@
+#include "platform/print/page.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace qv::print {
+
+TextRun& Page::text(int x, int y, std::string s, Font f, Align a, int w, int h) {
+  texts.push_back(TextRun{Rect{x, y, w, h}, std::move(s), std::move(f), a});
+  return texts.back();
+}
+
+Line& Page::line(int x1, int y1, int x2, int y2, int width) {
+  lines.push_back(Line{x1, y1, x2, y2, width});
+  return lines.back();
+}
+
+Frame& Page::frame(Rect at, int width, bool shaded) {
+  frames.push_back(Frame{at, width, shaded});
+  return frames.back();
+}
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'V', 'P', 'G'};
+// Bounds that no real page comes near; a file beyond them is damaged, not large.
+constexpr uint64_t kMaxItems = 1u << 20;
+constexpr uint64_t kMaxString = 1u << 16;
+constexpr int64_t kMaxCoordinate = 1 << 24;  // about 400 metres of paper
+
+enum FontFlags : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4 };
+
+class Writer {
+ public:
+  void byte(uint8_t b) { out_.push_back(static_cast<char>(b)); }
+  void varint(uint64_t v) {
+    while (v >= 0x80) {
+      byte(static_cast<uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    byte(static_cast<uint8_t>(v));
+  }
+  // Coordinates may be negative (a rule that starts in the margin): zigzag keeps them short.
+  void signedInt(int64_t v) {
+    varint((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+  }
+  void string(std::string_view s) {
+    varint(s.size());
+    out_.append(s);
+  }
+  void rect(const Rect& r) {
+    signedInt(r.x);
+    signedInt(r.y);
+    signedInt(r.w);
+    signedInt(r.h);
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view in) : in_(in) {}
+  bool failed() const { return !why_.empty(); }
+  const std::string& why() const { return why_; }
+  bool atEnd() const { return pos_ == in_.size(); }
+  void fail(std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+  }
+
+  uint8_t byte() {
+    if (pos_ >= in_.size()) {
+      fail("the page file ends too early");
+      return 0;
+    }
+    return static_cast<uint8_t>(in_[pos_++]);
+  }
+  uint64_t varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      uint8_t b = byte();
+      if (failed()) return 0;
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    fail("the page file holds a number that is too long");
+    return 0;
+  }
+  int signedInt() {
+    uint64_t z = varint();
+    int64_t v = static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+    if (v < -kMaxCoordinate || v > kMaxCoordinate) {
+      fail("the page file holds a position off any page");
+      return 0;
+    }
+    return static_cast<int>(v);
+  }
+  // A count of items that each take at least `minBytes`: more than the rest of the file can
+  // hold means damage, and refusing it early keeps a bad file from asking for huge memory.
+  size_t count(size_t minBytes) {
+    uint64_t n = varint();
+    if (failed()) return 0;
+    if (n > kMaxItems || n * minBytes > in_.size() - pos_) {
+      fail("the page file holds more items than it has room for");
+      return 0;
+    }
+    return static_cast<size_t>(n);
+  }
+  std::string string() {
+    uint64_t n = varint();
+    if (failed()) return {};
+    if (n > kMaxString || n > in_.size() - pos_) {
+      fail("the page file holds a text longer than the file");
+      return {};
+    }
+    std::string s(in_.substr(pos_, static_cast<size_t>(n)));
+    pos_ += static_cast<size_t>(n);
+    return s;
+  }
+  Rect rect() {
+    Rect r;
+    r.x = signedInt();
+    r.y = signedInt();
+    r.w = signedInt();
+    r.h = signedInt();
+    return r;
+  }
+
+ private:
+  std::string_view in_;
+  size_t pos_ = 0;
+  std::string why_;
+};
+
+uint8_t fontFlags(const Font& f) {
+  return static_cast<uint8_t>((f.bold ? kBold : 0) | (f.italic ? kItalic : 0) |
+                              (f.underline ? kUnderline : 0));
+}
+
+}  // namespace
+
+std::string encodePage(const Page& page) {
+  Writer w;
+  for (char c : kMagic) w.byte(static_cast<uint8_t>(c));
+  w.byte(kPageFormatVersion);
+  w.signedInt(page.width);
+  w.signedInt(page.height);
+
+  // Most texts of a page share two or three fonts: each is written once.
+  std::vector<const Font*> fonts;
+  std::vector<size_t> fontOf;
+  fontOf.reserve(page.texts.size());
+  for (const TextRun& t : page.texts) {
+    size_t i = 0;
+    while (i < fonts.size() && !(*fonts[i] == t.font)) ++i;
+    if (i == fonts.size()) fonts.push_back(&t.font);
+    fontOf.push_back(i);
+  }
+  w.varint(fonts.size());
+  for (const Font* f : fonts) {
+    w.string(f->name);
+    w.varint(static_cast<uint64_t>(f->points < 0 ? 0 : f->points));
+    w.byte(fontFlags(*f));
+  }
+
+  w.varint(page.frames.size());
+  for (const Frame& f : page.frames) {
+    w.rect(f.at);
+    w.signedInt(f.width);
+    w.byte(f.shaded ? 1 : 0);
+  }
+  w.varint(page.lines.size());
+  for (const Line& l : page.lines) {
+    w.signedInt(l.x1);
+    w.signedInt(l.y1);
+    w.signedInt(l.x2);
+    w.signedInt(l.y2);
+    w.signedInt(l.width);
+  }
+  w.varint(page.texts.size());
+  for (size_t i = 0; i < page.texts.size(); ++i) {
+    const TextRun& t = page.texts[i];
+    w.rect(t.box);
+    w.varint(fontOf[i]);
+    w.byte(static_cast<uint8_t>(t.align));
+    w.string(t.text);
+  }
+  return w.take();
+}
+
+bool decodePage(std::string_view bytes, Page& page, std::string* why) {
+  auto refuse = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  if (bytes.size() < 5 || bytes.substr(0, 4) != std::string_view(kMagic, 4)) {
+    return refuse("not a page file of this program");
+  }
+  Reader r(bytes.substr(4));
+  uint8_t version = r.byte();
+  if (version == 0 || version > kPageFormatVersion) {
+    return refuse("the page file was made by a newer version of the program (format " +
+                  std::to_string(version) + ")");
+  }
+  Page p;
+  p.width = r.signedInt();
+  p.height = r.signedInt();
+  if (!r.failed() && (p.width <= 0 || p.height <= 0)) r.fail("the page file has no page size");
+
+  std::vector<Font> fonts(r.count(3));
+  for (Font& f : fonts) {
+    f.name = r.string();
+    uint64_t pts = r.varint();
+    if (pts > 1000) r.fail("the page file holds a font size no printer has");
+    f.points = static_cast<int>(pts);
+    uint8_t flags = r.byte();
+    f.bold = flags & kBold;
+    f.italic = flags & kItalic;
+    f.underline = flags & kUnderline;
+    if (r.failed()) break;
+  }
+  p.frames.resize(r.count(6));
+  for (Frame& f : p.frames) {
+    f.at = r.rect();
+    f.width = r.signedInt();
+    f.shaded = r.byte() != 0;
+    if (r.failed()) break;
+  }
+  p.lines.resize(r.count(5));
+  for (Line& l : p.lines) {
+    l.x1 = r.signedInt();
+    l.y1 = r.signedInt();
+    l.x2 = r.signedInt();
+    l.y2 = r.signedInt();
+    l.width = r.signedInt();
+    if (r.failed()) break;
+  }
+  p.texts.resize(r.count(7));
+  for (TextRun& t : p.texts) {
+    t.box = r.rect();
+    uint64_t fi = r.varint();
+    if (!r.failed() && fi >= fonts.size()) r.fail("a text of the page file names no font");
+    if (r.failed()) break;
+    t.font = fonts[static_cast<size_t>(fi)];
+    uint8_t a = r.byte();
+    if (a > static_cast<uint8_t>(Align::Center)) r.fail("a text of the page file has no alignment");
+    t.align = static_cast<Align>(a);
+    t.text = r.string();
+    if (r.failed()) break;
+  }
+  if (!r.failed() && !r.atEnd()) r.fail("the page file goes on after its page");
+  if (r.failed()) return refuse(r.why());
+  page = std::move(p);
+  return true;
+}
+
+bool writePageFile(const std::filesystem::path& file, const Page& page, std::string* why) {
+  std::string bytes = encodePage(page);
+  std::filesystem::path tmp = file;
+  tmp += ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      if (why) *why = "cannot write the page file " + file.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    if (why) *why = "cannot write the page file " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool readPageFile(const std::filesystem::path& file, Page& page, std::string* why) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (why) *why = "cannot open the page file " + file.string();
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (why) *why = "cannot read the page file " + file.string();
+    return false;
+  }
+  std::string reason;
+  if (!decodePage(bytes, page, &reason)) {
+    if (why) *why = file.filename().string() + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv::print

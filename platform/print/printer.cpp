@@ -1,0 +1,225 @@
+#include "platform/print/printer.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace qv::print {
+
+uint32_t capabilityBit(int32_t property) {
+  switch (property) {
+    case PROP_PAPERSIZE:
+      return CAP_PAPERSIZE;
+    case PROP_PAPERLENGTH:
+      return CAP_PAPERLENGTH;
+    case PROP_PAPERWIDTH:
+      return CAP_PAPERWIDTH;
+    case PROP_SCALE:
+      return CAP_SCALE;
+    case PROP_COPIES:
+      return CAP_COPIES;
+    case PROP_PAPERSOURCE:
+      return CAP_PAPERSOURCE;
+    case PROP_PRINTQUALITY:
+      return CAP_PRINTQUALITY;
+    case PROP_COLOR:
+      return CAP_COLOR;
+    case PROP_DUPLEX:
+      return CAP_DUPLEX;
+    case PROP_YRESOLUTION:
+      return CAP_YRESOLUTION;
+    case PROP_TRUETYPE:
+      return CAP_TRUETYPE;
+    default:
+      return 0;
+  }
+}
+
+Rect paperMils(const PrinterSettings& s) {
+  // 254 tenths of a millimetre make an inch.
+  auto mils = [](int32_t tenthsMm) { return static_cast<int>((tenthsMm * 1000LL + 127) / 254); };
+  switch (s.paper) {
+    case PAPER_LEGAL:
+      return {0, 0, 8500, 14000};
+    case PAPER_EXECUTIVE:
+      return {0, 0, 7250, 10500};
+    case PAPER_A4:
+      return {0, 0, mils(2100), mils(2970)};
+    case PAPER_A5:
+      return {0, 0, mils(1480), mils(2100)};
+    case PAPER_CUSTOM:
+      if (s.paperWidth > 0 && s.paperLength > 0) {
+        return {0, 0, mils(s.paperWidth), mils(s.paperLength)};
+      }
+      break;
+    default:
+      break;
+  }
+  return {0, 0, kLetterWidth, kLetterHeight};
+}
+
+std::string PrintOutcome::message() const {
+  std::string count = pages == 1 ? "1 page" : std::to_string(pages) + " pages";
+  if (!ok) return "The report could not be printed: " + error;
+  if (pdf) {
+    return std::string(noPrinter ? "No printer is installed: the" : "The") + " report (" + count +
+           ") was saved as PDF in " + file.string();
+  }
+  return "The report (" + count + ") was sent to the printer " + printer + ".";
+}
+
+namespace {
+
+PrintService* gService = nullptr;
+std::optional<std::filesystem::path> gPrintFolder;
+
+std::string environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::filesystem::path homeFolder() {
+#ifdef _WIN32
+  std::string home = environment("USERPROFILE");
+#else
+  std::string home = environment("HOME");
+#endif
+  return home.empty() ? std::filesystem::path() : std::filesystem::path(home);
+}
+
+// The documents folder as the desktop names it: XDG_DOCUMENTS_DIR in user-dirs.dirs, written
+// as "$HOME/Documents" or as an absolute path.
+std::filesystem::path xdgDocuments(const std::filesystem::path& home) {
+  std::string config = environment("XDG_CONFIG_HOME");
+  std::filesystem::path file = config.empty() ? home / ".config" : std::filesystem::path(config);
+  file /= "user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) return home / std::filesystem::path(v.substr(5)).relative_path();
+    if (!v.empty() && v.front() == '/') return v;
+  }
+  return {};
+}
+
+}  // namespace
+
+void setPrintService(PrintService* service) { gService = service; }
+PrintService* printService() { return gService; }
+
+PrinterSettings& currentPrinter() {
+  static PrinterSettings settings;
+  return settings;
+}
+
+uint32_t currentCapabilities() {
+  const PrinterSettings& s = currentPrinter();
+  if (!gService) return 0;
+  std::vector<PrinterInfo> list = gService->printers();
+  if (s.pdf || list.empty()) return kPdfCapabilities;
+  for (const PrinterInfo& p : list) {
+    if (s.device.empty() ? p.isDefault : p.name == s.device) return p.capabilities;
+  }
+  return s.device.empty() ? list.front().capabilities : 0;
+}
+
+std::filesystem::path defaultPrintFolder() {
+  std::filesystem::path home = homeFolder();
+  if (home.empty()) return std::filesystem::temp_directory_path() / "Quorvane Prints";
+  std::error_code ec;
+  std::filesystem::path docs = xdgDocuments(home);
+  if (docs.empty() || !std::filesystem::is_directory(docs, ec)) docs = home / "Documents";
+  if (!std::filesystem::is_directory(docs, ec)) docs = home;
+  return docs / "Quorvane Prints";
+}
+
+std::filesystem::path printFolder() { return gPrintFolder ? *gPrintFolder : defaultPrintFolder(); }
+
+void setPrintFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) {
+    gPrintFolder.reset();
+  } else {
+    gPrintFolder = folder;
+  }
+}
+
+std::filesystem::path pdfFileFor(const std::filesystem::path& folder, const std::string& jobName) {
+  std::string base;
+  for (char c : jobName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+               c == '<' || c == '>' || c == '|';
+    base.push_back(bad ? '_' : c);
+  }
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  if (base.empty()) base = "Quorvane";
+
+  std::time_t now = std::time(nullptr);
+  char stamp[32] = "";
+  if (const std::tm* t = std::localtime(&now)) {
+    std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", t);
+  }
+  std::error_code ec;
+  std::filesystem::path file = folder / (base + stamp + ".pdf");
+  for (int n = 2; std::filesystem::exists(file, ec); ++n) {
+    file = folder / (base + stamp + " (" + std::to_string(n) + ").pdf");
+  }
+  return file;
+}
+
+PrintOutcome printPages(const PageImageQueue& queue, const std::string& jobName,
+                        const PrinterSettings& settings) {
+  PrintOutcome out;
+  std::vector<Page> pages;
+  pages.reserve(static_cast<size_t>(queue.records()));
+  for (int i = 1; i <= queue.records(); ++i) {
+    Page p;
+    std::string why;
+    if (!loadPage(queue.at(i)->view(), p, &why)) {
+      out.error = "page " + std::to_string(i) + " is missing or damaged (" + why + ")";
+      return out;
+    }
+    pages.push_back(std::move(p));
+  }
+  if (pages.empty()) {
+    out.error = "the report has no pages";
+    return out;
+  }
+  if (!gService) {
+    out.error = "this program was started without printing";
+    return out;
+  }
+  out.pages = static_cast<int>(pages.size());
+  bool noPrinter = !settings.pdf && gService->printers().empty();
+  if (!settings.pdf && !noPrinter) {
+    PrintOutcome printed = gService->print(jobName, pages, settings);
+    printed.pages = out.pages;
+    return printed;
+  }
+
+  out.pdf = true;
+  out.noPrinter = noPrinter;
+  std::filesystem::path folder = printFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    out.error = "the print folder " + folder.string() + " cannot be made";
+    return out;
+  }
+  out.file = pdfFileFor(folder, jobName);
+  std::string why;
+  if (!gService->writePdf(out.file, jobName, pages, &why)) {
+    out.error = why;
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
+
+}  // namespace qv::print

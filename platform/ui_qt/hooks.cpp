@@ -1,0 +1,69 @@
+#include "platform/ui_qt/hooks.h"
+
+#include <QImage>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace qv::ui {
+
+namespace {
+PrintSetupOpener& printSetupOpener() {
+  static PrintSetupOpener opener;
+  return opener;
+}
+ImagePainter& imagePainter() {
+  static ImagePainter painter;
+  return painter;
+}
+}  // namespace
+
+void setPrintSetupOpener(PrintSetupOpener opener) { printSetupOpener() = std::move(opener); }
+
+void openPrintSetup(QWidget* frame) {
+  if (printSetupOpener()) {
+    printSetupOpener()(frame);
+  } else {
+    openSystemPrintSetup(frame);
+  }
+}
+
+void openSystemPrintSetup(QWidget* frame) {
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    auto* box = new QMessageBox(QMessageBox::Information, "Print Setup",
+                                "No printer is installed on this computer.", QMessageBox::Ok,
+                                frame);
+    box->setObjectName("qvPrintSetup");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return;
+  }
+  // The choice made here is the printer every later print job of this run uses.
+  static QPrinter printer(QPrinter::HighResolution);
+  auto* dialog = new QPrintDialog(&printer, frame);
+  dialog->setObjectName("qvPrintSetup");
+  dialog->setWindowTitle("Print Setup");
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void setImagePainter(ImagePainter painter) { imagePainter() = std::move(painter); }
+
+bool paintImage(QPainter& painter, const QRect& target, const QString& image) {
+  if (image.isEmpty()) return false;
+  if (imagePainter()) return imagePainter()(painter, target, image);
+  return paintImageFile(painter, target, image);
+}
+
+bool paintImageFile(QPainter& painter, const QRect& target, const QString& image) {
+  QImage img(image);
+  if (img.isNull()) return false;
+  QSize size = img.size().scaled(target.size(), Qt::KeepAspectRatio);
+  QRect at(QPoint(0, 0), size);
+  at.moveCenter(target.center());
+  painter.drawImage(at, img);
+  return true;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,220 @@
+#include "platform/ui_qt/list_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QWheelEvent>
+
+#include "platform/runtime/events.h"
+#include "platform/ui_qt/key_codes.h"
+
+namespace qv::ui {
+
+ListView::ListView(QWidget* parent) : QWidget(parent), scroll_(new QScrollBar(Qt::Vertical, this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The thumb has three places (top, middle, bottom): the model pages the records itself.
+  scroll_->setRange(0, 100);
+  scroll_->setPageStep(20);
+  scroll_->setSingleStep(1);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  connect(scroll_, &QAbstractSlider::actionTriggered, this, [this](int a) { scrollAction(a); });
+  connect(scroll_, &QAbstractSlider::sliderReleased, this, [this] {
+    int pos = scroll_->sliderPosition();
+    scroll_->setSliderPosition(thumb_);
+    if (onDragThumb) onDragThumb(pos);
+  });
+}
+
+void ListView::setMetrics(const DialogUnits& du) {
+  du_ = du;
+  update();
+}
+
+void ListView::setColumns(std::vector<Column> columns) {
+  columns_ = std::move(columns);
+  update();
+}
+
+void ListView::setRows(std::vector<std::vector<QString>> rows) {
+  if (rows == rows_) return;
+  rows_ = std::move(rows);
+  update();
+}
+
+void ListView::setSelected(int row) {
+  if (row == selected_) return;
+  selected_ = row;
+  update();
+}
+
+void ListView::setThumb(int position, bool shown) {
+  thumb_ = position;
+  if (!scroll_->isSliderDown()) scroll_->setSliderPosition(position);
+  if (scroll_->isVisibleTo(this) != shown) {
+    scroll_->setVisible(shown);
+    update();
+  }
+}
+
+bool ListView::hasHeader() const {
+  for (const Column& c : columns_) {
+    if (!c.header.isEmpty()) return true;
+  }
+  return false;
+}
+
+ListGeometry ListView::geometry() const { return listGeometry(du_, height(), hasHeader()); }
+
+int ListView::rowAt(QPoint p) const {
+  ListGeometry g = geometry();
+  int y = p.y() - g.border - g.header;
+  if (y < 0) return 0;
+  return y / g.row + 1;
+}
+
+QRect ListView::rowRect(int row) const {
+  ListGeometry g = geometry();
+  int right = scroll_->isVisibleTo(this) ? scroll_->x() : width() - g.border;
+  return QRect(g.border, g.border + g.header + (row - 1) * g.row, right - g.border, g.row);
+}
+
+void ListView::placeScrollBar() {
+  int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  ListGeometry g = geometry();
+  scroll_->setGeometry(width() - g.border - w, g.border, w, height() - 2 * g.border);
+}
+
+void ListView::resizeEvent(QResizeEvent*) { placeScrollBar(); }
+
+void ListView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPalette& pal = palette();
+  ListGeometry g = geometry();
+  int right = scroll_->isVisibleTo(this) ? scroll_->x() : width() - g.border;
+  p.fillRect(rect(), pal.base());
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setClipRect(QRect(g.border, g.border, right - g.border, height() - 2 * g.border));
+
+  const int pad = 2;
+  auto columnLeft = [&](size_t i) {
+    int x = g.border;
+    for (size_t k = 0; k < i; ++k) x += columns_[k].width;
+    return x;
+  };
+  if (g.header) {
+    QRect hr(g.border, g.border, right - g.border, g.header);
+    p.fillRect(hr, pal.button());
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(hr.bottomLeft(), hr.bottomRight());
+    p.setPen(pal.color(QPalette::ButtonText));
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      QRect cell(columnLeft(i) + pad, hr.top(), columns_[i].width - 2 * pad, hr.height());
+      p.drawText(cell, static_cast<int>(columns_[i].headerAlign | Qt::AlignVCenter),
+                 columns_[i].header);
+    }
+  }
+  for (int r = 1; r <= rowCount(); ++r) {
+    QRect rr = rowRect(r);
+    bool current = r == selected_;
+    if (current) {
+      p.fillRect(rr, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    }
+    p.setPen(pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                       current ? QPalette::HighlightedText : QPalette::Text));
+    const auto& cells = rows_[static_cast<size_t>(r - 1)];
+    for (size_t i = 0; i < columns_.size() && i < cells.size(); ++i) {
+      QRect cell(columnLeft(i) + pad, rr.top(), columns_[i].width - 2 * pad, rr.height());
+      p.drawText(cell, static_cast<int>(columns_[i].align | Qt::AlignVCenter), cells[i]);
+    }
+    if (current && hasFocus()) {
+      QStyleOptionFocusRect o;
+      o.initFrom(this);
+      o.rect = rr;
+      o.backgroundColor = pal.color(QPalette::Highlight);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
+  }
+  p.setPen(pal.color(QPalette::Midlight));
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (!columns_[i].rightBorder) continue;
+    int x = columnLeft(i + 1) - 1;
+    p.drawLine(x, g.border, x, height() - g.border);
+  }
+}
+
+void ListView::keyPressEvent(QKeyEvent* e) {
+  std::string ch;
+  int key = runtimeKey(*e, &ch);
+  if (!key || key == rt::KEY_TAB) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  if (onKey) onKey(key, ch);
+}
+
+void ListView::mousePressEvent(QMouseEvent* e) {
+  int row = rowAt(e->position().toPoint());
+  if (row < 1) return;
+  if (e->button() == Qt::LeftButton && onClick) onClick(row, rt::KEY_MOUSELEFT);
+  if (e->button() == Qt::RightButton && onClick) onClick(row, rt::KEY_MOUSERIGHT);
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
+  int row = rowAt(e->position().toPoint());
+  if (row < 1) return;
+  if (e->button() == Qt::LeftButton && onDoubleClick) onDoubleClick(row);
+}
+
+void ListView::wheelEvent(QWheelEvent* e) {
+  // One notch is 120 eighths of a degree; fine-grained wheels add up to whole notches.
+  wheelRemainder_ += e->angleDelta().y();
+  int notches = -(wheelRemainder_ / 120);
+  wheelRemainder_ %= 120;
+  if (notches && onWheel) onWheel(notches);
+  e->accept();
+}
+
+void ListView::scrollAction(int action) {
+  // A drag in progress: the thumb follows the mouse until it is let go (sliderReleased).
+  if (action == QAbstractSlider::SliderMove) return;
+  // Otherwise the slider would move itself; the model answers with where the thumb is to stand.
+  scroll_->setSliderPosition(thumb_);
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      if (onWheel) onWheel(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      if (onWheel) onWheel(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      if (onKey) onKey(rt::KEY_PGDN, {});
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      if (onKey) onKey(rt::KEY_PGUP, {});
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      if (onKey) onKey(rt::KEY_CTRLHOME, {});
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      if (onKey) onKey(rt::KEY_CTRLEND, {});
+      break;
+    default:
+      break;
+  }
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+  update();
+  QWidget::focusInEvent(e);
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+  update();
+  QWidget::focusOutEvent(e);
+}
+
+}  // namespace qv::ui

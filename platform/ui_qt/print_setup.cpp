@@ -1,0 +1,128 @@
+#include "platform/ui_qt/print_setup.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/print/printer.h"
+#include "platform/ui_qt/print_service.h"
+
+namespace qv::ui {
+
+namespace {
+
+QPointer<QDialog>& openDialog() {
+  static QPointer<QDialog> dialog;
+  return dialog;
+}
+
+QString folderText() { return QString::fromStdString(print::printFolder().string()); }
+
+QDialog* noPrinterDialog(QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  dialog->setWindowTitle(QStringLiteral("Print Setup"));
+  auto* layout = new QVBoxLayout(dialog);
+  auto* label = new QLabel(
+      QStringLiteral("No printer is installed. Printed reports are saved as PDF files in this "
+                     "folder:"),
+      dialog);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+
+  auto* row = new QHBoxLayout;
+  auto* folder = new QLineEdit(folderText(), dialog);
+  folder->setObjectName(QStringLiteral("printFolder"));
+  folder->setMinimumWidth(320);
+  auto* choose = new QPushButton(QStringLiteral("&Choose..."), dialog);
+  choose->setObjectName(QStringLiteral("chooseFolder"));
+  row->addWidget(folder, 1);
+  row->addWidget(choose);
+  layout->addLayout(row);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+  QObject::connect(choose, &QPushButton::clicked, dialog, [dialog, folder] {
+    auto* picker = new QFileDialog(dialog, QStringLiteral("Folder for PDF Files"), folder->text());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setFileMode(QFileDialog::Directory);
+    picker->setOption(QFileDialog::ShowDirsOnly, true);
+    QObject::connect(picker, &QFileDialog::fileSelected, folder,
+                     [folder](const QString& dir) { folder->setText(dir); });
+    picker->open();  // modal to the setup dialog only, without a loop of its own
+  });
+  QObject::connect(dialog, &QDialog::accepted, dialog, [folder] {
+    QString dir = folder->text().trimmed();
+    if (!dir.isEmpty()) print::setPrintFolder(dir.toStdString());
+    print::currentPrinter().pdf = true;
+  });
+  return dialog;
+}
+
+QDialog* systemPrintDialog(QWidget* parent) {
+  auto* printer = new QPrinter(QPrinter::HighResolution);
+  const print::PrinterSettings& s = print::currentPrinter();
+  if (s.pdf) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(
+        QString::fromStdString((print::printFolder() / "Quorvane.pdf").string()));
+  } else if (!s.device.empty()) {
+    printer->setPrinterName(QString::fromStdString(s.device));
+  }
+  printer->setCopyCount(std::max<int32_t>(s.copies, 1));
+  printer->setPageLayout(QPageLayout(pageSizeFor(s), QPageLayout::Portrait, QMarginsF()));
+
+  auto* dialog = new QPrintDialog(printer, parent);
+  dialog->setWindowTitle(QStringLiteral("Print Setup"));
+  QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+  QObject::connect(dialog, &QDialog::accepted, dialog, [printer] {
+    print::PrinterSettings& out = print::currentPrinter();
+    out.copies = std::max(printer->copyCount(), 1);
+    setPaperFrom(printer->pageLayout().pageSize(), out);
+    if (printer->outputFormat() == QPrinter::PdfFormat || !printer->outputFileName().isEmpty()) {
+      out.pdf = true;
+      QString dir = QFileInfo(printer->outputFileName()).absolutePath();
+      if (!printer->outputFileName().isEmpty()) print::setPrintFolder(dir.toStdString());
+      return;
+    }
+    out.pdf = false;
+    out.device = printer->printerName().toStdString();
+    out.port = QPrinterInfo::printerInfo(printer->printerName()).location().toStdString();
+  });
+  return dialog;
+}
+
+}  // namespace
+
+void showPrintSetup(QWidget* parent, std::function<void(bool accepted)> done) {
+  if (QDialog* open = openDialog()) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  QDialog* dialog = QPrinterInfo::availablePrinters().isEmpty() ? noPrinterDialog(parent)
+                                                                : systemPrintDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::NonModal);
+  QObject::connect(dialog, &QDialog::finished, dialog, [done](int result) {
+    if (done) done(result == QDialog::Accepted);
+  });
+  openDialog() = dialog;
+  dialog->show();
+}
+
+}  // namespace qv::ui

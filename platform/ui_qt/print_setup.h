@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+// Print Setup, as the frame's menu item asks for it. With printers installed it is the system's
+// print dialog over the chosen printer; its "print to file (PDF)" choice makes PDF the printer,
+// with the folder of the file it names as the print folder. With no printer it is a small dialog
+// that says so and lets the user choose the folder the PDF files go to.
+//
+// The dialog is not modal: it never runs an event loop of its own and leaves the other windows
+// working. `done` runs once the user has answered, with whether the choice was taken. Asked for
+// while it is open, the open one comes to the front and `done` is not called for the second ask.
+
+namespace qv::ui {
+
+void showPrintSetup(QWidget* parent, std::function<void(bool accepted)> done = {});
+
+}  // namespace qv::ui

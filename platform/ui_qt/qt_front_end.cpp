@@ -1,0 +1,617 @@
+#include "platform/ui_qt/qt_front_end.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStatusBar>
+#include <algorithm>
+#include <chrono>
+
+#include "platform/ui_qt/hooks.h"
+#include "platform/ui_qt/metrics.h"
+#include "platform/ui_qt/window_view.h"
+
+namespace qv::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+class MainWindow : public QMainWindow {
+ public:
+  std::function<bool()> onClose;  // true: the window may close now
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (!onClose || onClose()) {
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+};
+
+// The program's mark in window captions: a "Q" on a blue ground.
+QIcon programIcon() {
+  QPixmap pix(32, 32);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(30, 80, 150));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  QFont f("Liberation Sans");
+  f.setPixelSize(24);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 32, 31), Qt::AlignCenter, "Q");
+  p.end();
+  return QIcon(pix);
+}
+
+long long nowHundredths() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+QMessageBox::Icon qtIcon(rt::Icon i) {
+  switch (i) {
+    case rt::Icon::Exclamation:
+      return QMessageBox::Warning;
+    case rt::Icon::Question:
+      return QMessageBox::Question;
+    case rt::Icon::Hand:
+      return QMessageBox::Critical;
+    case rt::Icon::Asterisk:
+      return QMessageBox::Information;
+    case rt::Icon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton qtButton(int bit) {
+  switch (bit) {
+    case rt::BUTTON_OK:
+      return QMessageBox::Ok;
+    case rt::BUTTON_YES:
+      return QMessageBox::Yes;
+    case rt::BUTTON_NO:
+      return QMessageBox::No;
+    case rt::BUTTON_ABORT:
+      return QMessageBox::Abort;
+    case rt::BUTTON_RETRY:
+      return QMessageBox::Retry;
+    case rt::BUTTON_IGNORE:
+      return QMessageBox::Ignore;
+    default:
+      return QMessageBox::Cancel;
+  }
+}
+
+// The button that Esc and the close box stand for, as MessageBox::dismiss chooses it.
+int dismissButton(int buttons) {
+  if (buttons & rt::BUTTON_CANCEL) return rt::BUTTON_CANCEL;
+  if (buttons & rt::BUTTON_NO) return rt::BUTTON_NO;
+  for (int b = 1; b <= rt::BUTTON_CANCEL; b <<= 1) {
+    if (buttons & b) return b;
+  }
+  return rt::BUTTON_OK;
+}
+
+bool pending(const std::vector<rt::MessageBox*>& open, const rt::MessageBox* m) {
+  return std::find(open.begin(), open.end(), m) != open.end();
+}
+
+}  // namespace
+
+QtFrontEnd::QtFrontEnd(rt::Runtime& rt) : rt_(rt) {
+  auto* mw = new MainWindow;
+  main_.reset(mw);
+  mw->setObjectName("qvFrame");
+  mw->setWindowTitle("Quorvane");
+  mdi_ = new QMdiArea(mw);
+  mdi_->setObjectName("qvMdi");
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  // Windows partly outside the area are scrolled to, as in the old frame, rather than making
+  // the frame grow.
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mw->setCentralWidget(mdi_);
+  QApplication::setWindowIcon(programIcon());
+  status_ = new QLabel;
+  status_->setObjectName("qvStatus");
+  status_->setTextFormat(Qt::PlainText);
+  mw->statusBar()->addWidget(status_, 1);
+  mw->onClose = [this] {
+    if (finished_) return true;
+    closeFrame();
+    return finished_;
+  };
+  QObject::connect(mdi_, &QMdiArea::subWindowActivated, mdi_, [this](QMdiSubWindow* s) {
+    if (syncing_ || !s) return;
+    for (auto& [w, v] : views_) {
+      if (v->subWindow() == s && v->window()) {
+        rt_.activate(*v->window());
+        settle();
+        return;
+      }
+    }
+  });
+  timer_.setInterval(10);
+  QObject::connect(&timer_, &QTimer::timeout, mw, [this] { tick(); });
+  openUrl_ = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+  // Windows open on their threads' stacks: measure the fonts the descriptions use now, once,
+  // so that opening a window there only looks the measure up.
+  for (const char* family : {"MS Sans Serif", "Liberation Sans"}) {
+    for (int size : {8, 9, 10}) dialogUnits(windowFont(family, size));
+  }
+  rt_.setFrontEnd(this);
+}
+
+QtFrontEnd::~QtFrontEnd() {
+  rt_.setFrontEnd(nullptr);
+  timer_.stop();
+  if (waitCursor_) QApplication::restoreOverrideCursor();
+  views_.clear();
+  closing_.clear();
+  main_.reset();
+}
+
+void QtFrontEnd::run() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  settle();
+  if (finished_) return;
+  main_->show();
+  looping_ = true;
+  QApplication::exec();
+  looping_ = false;
+}
+
+void QtFrontEnd::settle() {
+  if (syncing_) return;
+  rt_.runUntilIdle();
+  sync();
+}
+
+void QtFrontEnd::input(WindowView& v, const std::function<bool(rt::Window&)>& act) {
+  if (syncing_ || !v.window()) return;
+  rt::Window& w = *v.window();
+  if (!act(w)) bringForward(w);
+  settle();
+}
+
+void QtFrontEnd::tick() {
+  rt_.tick(nowHundredths());
+  settle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the run-time reports; it may be on a thread's stack, so nothing is drawn here.
+
+void QtFrontEnd::windowOpened(rt::Window& w) {
+  // The procedure fills its lists as soon as it gets control: tell it now how many rows fit.
+  WindowView::measureLists(w);
+  views_[&w] = std::make_unique<WindowView>(*this, w);
+}
+
+void QtFrontEnd::windowClosed(rt::Window& w) {
+  auto it = views_.find(&w);
+  if (it == views_.end()) return;
+  it->second->detach();
+  closing_.push_back(std::move(it->second));
+  views_.erase(it);
+}
+
+void QtFrontEnd::windowChanged(rt::Window&) {}
+void QtFrontEnd::activeChanged(rt::Window*) {}
+void QtFrontEnd::messageBoxOpened(rt::MessageBox&) {}
+void QtFrontEnd::popupOpened(rt::Popup&) {}
+void QtFrontEnd::cursorChanged(bool) {}
+
+void QtFrontEnd::halted(const std::string& text) {
+  haltPending_ = true;
+  haltText_ = text;
+}
+
+void QtFrontEnd::standardAction(rt::StdAction a, rt::Window&) { actions_.push_back(a); }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing the model
+
+void QtFrontEnd::sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  closing_.clear();  // their widgets leave the screen now and are deleted in the event loop
+  syncViews();
+  syncActive();
+  syncMessageBoxes();
+  syncPopups();
+  runActions();
+  if (rt_.waitCursor() != waitCursor_) {
+    waitCursor_ = rt_.waitCursor();
+    if (waitCursor_) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  }
+  syncStatus();
+  syncTimer();
+  syncing_ = false;
+  syncFinish();
+}
+
+void QtFrontEnd::syncViews() {
+  // In the order the windows opened, so that a modal window finds the one it stands over.
+  for (rt::Window* w : rt_.windows()) {
+    auto it = views_.find(w);
+    if (it == views_.end()) continue;
+    WindowView& v = *it->second;
+    if (v.built()) {
+      v.sync();
+      continue;
+    }
+    v.build();
+    if (v.isFrame() && !main_->isVisible()) {
+      const rt::WindowDesc& d = w->desc();
+      if (d.at.w > 0 && d.at.h > 0) main_->resize(v.units().x(d.at.w), v.units().y(d.at.h));
+    }
+  }
+  if (!views_.empty() && !main_->isVisible()) main_->show();
+}
+
+void QtFrontEnd::syncActive() {
+  rt::Window* a = rt_.activeWindow();
+  WindowView* v = a ? view(*a) : nullptr;
+  if (!v || !v->built()) return;
+  if (QMdiSubWindow* s = v->subWindow()) {
+    if (mdi_->activeSubWindow() != s) mdi_->setActiveSubWindow(s);
+  } else if (QWidget* t = v->topWindow()) {
+    t->raise();
+  }
+  // The keyboard goes where the model has the focus.
+  int f = a->focus();
+  QWidget* target = f ? v->focusTarget(f) : nullptr;
+  if (target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus &&
+      QApplication::focusWidget() != target) {
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void QtFrontEnd::syncMessageBoxes() {
+  std::vector<rt::MessageBox*> open = rt_.messageBoxes();
+  // Boxes answered elsewhere, or gone with their window, leave the screen.
+  for (BoxView& b : boxes_) {
+    if (b.done || pending(open, b.box)) continue;
+    b.done = true;
+    if (b.widget) {
+      b.widget->hide();
+      b.widget->deleteLater();
+    }
+  }
+  std::erase_if(boxes_, [](const BoxView& b) { return b.done; });
+  for (rt::MessageBox* m : open) {
+    bool shown = std::any_of(boxes_.begin(), boxes_.end(), [m](const BoxView& b) { return b.box == m; });
+    if (shown) continue;
+    auto* mb = new QMessageBox(main_.get());
+    mb->setObjectName("qvMessage");
+    mb->setWindowModality(Qt::NonModal);
+    mb->setAttribute(Qt::WA_DeleteOnClose);
+    mb->setIcon(qtIcon(m->icon));
+    mb->setWindowTitle(m->caption.empty() ? QString("Quorvane") : qs(m->caption));
+    mb->setTextFormat(Qt::PlainText);
+    mb->setText(qs(m->text));
+    if (WindowView* v = m->window ? view(*m->window) : nullptr) mb->setFont(v->font());
+    int escape = dismissButton(m->buttons);
+    for (int bit = 1; bit <= rt::BUTTON_CANCEL; bit <<= 1) {
+      if (!(m->buttons & bit)) continue;
+      QPushButton* b = mb->addButton(qtButton(bit));
+      b->setProperty("qvButton", bit);
+      if (bit == m->defaultButton) mb->setDefaultButton(b);
+      if (bit == escape) mb->setEscapeButton(b);
+    }
+    int id = nextId_++;
+    QObject::connect(mb, &QMessageBox::buttonClicked, mb, [this, id](QAbstractButton* b) {
+      answerBox(id, b->property("qvButton").toInt());
+    });
+    // Closed without a button (the close box): as Esc.
+    QObject::connect(mb, &QDialog::finished, mb, [this, id](int) { answerBox(id, 0); });
+    boxes_.push_back(BoxView{id, m, mb, false});
+    placeOver(mb, m->window);
+    mb->show();
+    mb->raise();
+  }
+}
+
+void QtFrontEnd::answerBox(int id, int button) {
+  auto it = std::find_if(boxes_.begin(), boxes_.end(), [id](const BoxView& b) { return b.id == id; });
+  if (it == boxes_.end() || it->done) return;
+  it->done = true;
+  rt::MessageBox* m = it->box;
+  if (it->widget) it->widget->hide();
+  if (pending(rt_.messageBoxes(), m)) {
+    if (button) {
+      m->press(button);
+    } else {
+      m->dismiss();
+    }
+  }
+  settle();
+}
+
+void QtFrontEnd::syncPopups() {
+  auto waiting = [this](const rt::Popup* p) {
+    for (const auto& t : rt_.threads()) {
+      if (t->popup == p && !p->chosen()) return true;
+    }
+    return false;
+  };
+  for (PopupView& p : popups_) {
+    if (p.done || waiting(p.popup)) continue;
+    p.done = true;
+    if (p.menu) {
+      p.menu->hide();
+      p.menu->deleteLater();
+    }
+  }
+  std::erase_if(popups_, [](const PopupView& p) { return p.done; });
+  for (const auto& t : rt_.threads()) {
+    rt::Popup* p = t->popup;
+    if (!p || p->chosen()) continue;
+    bool shown = std::any_of(popups_.begin(), popups_.end(),
+                             [p](const PopupView& v) { return !v.done && v.popup == p; });
+    if (shown) continue;
+    auto* menu = new QMenu(main_.get());
+    menu->setObjectName("qvPopup");
+    if (WindowView* v = p->window ? view(*p->window) : nullptr) menu->setFont(v->font());
+    int id = nextId_++;
+    for (const rt::Popup::Item& item : p->items) {
+      if (item.separator) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* a = menu->addAction(mnemonicText(item.text));
+      a->setEnabled(item.enabled);
+      int n = item.number;
+      QObject::connect(a, &QAction::triggered, menu, [this, id, n] { choosePopup(id, n); });
+    }
+    // Clicked away: nothing chosen. The menu hides before it reports a chosen item, so the
+    // answer waits until that has had its turn.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this, id] {
+      QTimer::singleShot(0, main_.get(), [this, id] { choosePopup(id, 0); });
+    });
+    popups_.push_back(PopupView{id, p, menu, false});
+    menu->popup(QCursor::pos());
+  }
+}
+
+void QtFrontEnd::choosePopup(int id, int number) {
+  auto it = std::find_if(popups_.begin(), popups_.end(), [id](const PopupView& p) { return p.id == id; });
+  if (it == popups_.end() || it->done) return;
+  it->done = true;
+  rt::Popup* p = it->popup;
+  if (it->menu) {
+    it->menu->hide();
+    it->menu->deleteLater();
+  }
+  bool waiting = false;
+  for (const auto& t : rt_.threads()) waiting = waiting || (t->popup == p && !p->chosen());
+  if (waiting) p->choose(number);
+  settle();
+}
+
+void QtFrontEnd::runActions() {
+  std::vector<rt::StdAction> todo;
+  todo.swap(actions_);
+  for (rt::StdAction a : todo) {
+    switch (a) {
+      case rt::StdAction::Tile:
+        mdi_->tileSubWindows();
+        break;
+      case rt::StdAction::Cascade:
+        mdi_->cascadeSubWindows();
+        break;
+      case rt::StdAction::ArrangeIcons:
+        arrangeIcons();
+        break;
+      case rt::StdAction::PrintSetup:
+        openPrintSetup(main_.get());
+        break;
+      case rt::StdAction::HelpIndex:
+      case rt::StdAction::HelpSearch:
+      case rt::StdAction::HelpOnHelp:
+        showHelp(a);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void QtFrontEnd::syncStatus() {
+  rt::Window* a = rt_.activeWindow();
+  QString text = a ? qs(a->statusText()) : QString();
+  if (status_ && status_->text() != text) status_->setText(text);
+}
+
+void QtFrontEnd::syncTimer() {
+  bool any = std::any_of(rt_.windows().begin(), rt_.windows().end(),
+                         [](const rt::Window* w) { return w->timer() > 0; });
+  if (any && !timer_.isActive()) timer_.start();
+  if (!any && timer_.isActive()) timer_.stop();
+}
+
+void QtFrontEnd::syncFinish() {
+  if (finished_) return;
+  if (haltPending_) {
+    if (haltShown_) return;
+    haltShown_ = true;
+    // The program ends when the user has read why.
+    auto* box = new QMessageBox(QMessageBox::Critical, "Quorvane", qs(haltText_), QMessageBox::Ok,
+                                main_.get());
+    box->setObjectName("qvHalt");
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, main_.get(), [this] {
+      finished_ = true;
+      main_->hide();
+      if (looping_) QCoreApplication::quit();
+    });
+    haltBox_ = box;
+    placeOver(box, nullptr);
+    box->show();
+    box->raise();
+    return;
+  }
+  if (!rt_.allEnded()) return;
+  finished_ = true;
+  main_->hide();
+  if (looping_) QCoreApplication::quit();
+}
+
+void QtFrontEnd::bringForward(rt::Window& w) {
+  rt::Thread* t = w.thread();
+  if (!t) return;
+  for (BoxView& b : boxes_) {
+    if (!b.done && b.widget && (b.box->thread == t || b.box->window == &w)) {
+      b.widget->raise();
+      b.widget->activateWindow();
+      return;
+    }
+  }
+  if (t->top() && t->top() != &w) rt_.activate(*t->top());
+}
+
+void QtFrontEnd::placeOver(QWidget* dialog, const rt::Window* w) {
+  QWidget* anchor = main_.get();
+  if (WindowView* v = w ? view(*w) : nullptr; v && v->outer() && v->outer()->isVisible()) {
+    anchor = v->outer();
+  }
+  dialog->adjustSize();
+  QRect r = dialog->frameGeometry();
+  r.moveCenter(anchor->mapToGlobal(anchor->rect().center()));
+  // Kept inside the frame where it fits, so that no part of it is out of sight.
+  QRect bounds = main_->frameGeometry();
+  if (r.width() <= bounds.width()) {
+    r.moveLeft(std::clamp(r.left(), bounds.left(), bounds.right() + 1 - r.width()));
+  }
+  if (r.height() <= bounds.height()) {
+    r.moveTop(std::clamp(r.top(), bounds.top(), bounds.bottom() + 1 - r.height()));
+  }
+  dialog->move(r.topLeft());
+}
+
+void QtFrontEnd::closeFrame() {
+  for (rt::Window* w : rt_.windows()) {
+    if (!w->desc().frame) continue;
+    if (WindowView* v = view(*w)) input(*v, [](rt::Window& win) { return win.userClose(); });
+    return;
+  }
+  settle();
+}
+
+void QtFrontEnd::arrangeIcons() {
+  // Minimised windows in rows along the bottom of the area, left to right.
+  QRect area = mdi_->viewport()->rect();
+  int x = 0, bottom = area.bottom() + 1;
+  for (QMdiSubWindow* s : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!s->isMinimized() || s->isHidden()) continue;
+    QSize size = s->size();
+    if (x > 0 && x + size.width() > area.width()) {
+      x = 0;
+      bottom -= size.height();
+    }
+    s->move(x, bottom - size.height());
+    x += size.width();
+  }
+}
+
+QString QtFrontEnd::helpFolder() {
+  QDir app(QCoreApplication::applicationDirPath());
+  for (const QString& candidate : {app.filePath("help"), app.filePath("../share/quorvane/help")}) {
+    if (QFileInfo::exists(candidate + "/contents.html")) return QDir(candidate).canonicalPath();
+  }
+  return app.filePath("help");
+}
+
+QString QtFrontEnd::helpPage(rt::StdAction a) {
+  switch (a) {
+    case rt::StdAction::HelpIndex:
+      return "contents.html";
+    case rt::StdAction::HelpSearch:
+      return "index.html";
+    case rt::StdAction::HelpOnHelp:
+      return "using_help.html";
+    default:
+      return {};
+  }
+}
+
+void QtFrontEnd::setUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+
+void QtFrontEnd::showHelp(rt::StdAction a) {
+  QString file = helpFolder() + "/" + helpPage(a);
+  if (!QFileInfo::exists(file)) {
+    showNote("Help", "The help pages are not installed: " + QDir::toNativeSeparators(file) +
+                         " is missing.");
+    return;
+  }
+  if (!openUrl_ || !openUrl_(QUrl::fromLocalFile(file))) {
+    showNote("Help", "No web browser is set up to show the help. The help is in " +
+                         QDir::toNativeSeparators(file) + ".");
+  }
+}
+
+void QtFrontEnd::showNote(const QString& title, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, main_.get());
+  box->setObjectName("qvNote");
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  placeOver(box, nullptr);
+  box->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What is on screen
+
+WindowView* QtFrontEnd::view(const rt::Window& w) const {
+  auto it = views_.find(&w);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtFrontEnd::widget(const rt::Window& w, int feq) const {
+  WindowView* v = view(w);
+  return v ? v->widget(feq) : nullptr;
+}
+
+std::vector<QMessageBox*> QtFrontEnd::messageBoxes() const {
+  std::vector<QMessageBox*> out;
+  for (const BoxView& b : boxes_) {
+    if (!b.done && b.widget) out.push_back(b.widget);
+  }
+  return out;
+}
+
+QMenu* QtFrontEnd::popupMenu() const {
+  for (auto it = popups_.rbegin(); it != popups_.rend(); ++it) {
+    if (!it->done && it->menu) return it->menu;
+  }
+  return nullptr;
+}
+
+QString QtFrontEnd::statusText() const { return status_ ? status_->text() : QString(); }
+
+}  // namespace qv::ui

@@ -1,0 +1,879 @@
+#include "platform/ui_qt/window_view.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+#include "platform/runtime/value_io.h"
+#include "platform/ui_qt/hooks.h"
+#include "platform/ui_qt/key_codes.h"
+#include "platform/ui_qt/list_view.h"
+#include "platform/ui_qt/qt_front_end.h"
+
+namespace qv::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Controls sit on it; Tab and Shift+Tab go to the model, which knows the order.
+class Canvas : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void(bool)> onTab;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (!onTab) return QWidget::focusNextPrevChild(next);
+    onTab(next);
+    return true;
+  }
+};
+
+// The close box asks the model, which decides whether (and when) the window closes.
+class SubWindow : public QMdiSubWindow {
+ public:
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (onClose) onClose();
+  }
+};
+
+class TopWindow : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (onClose) onClose();
+  }
+};
+
+// An entry with arrows: the text goes to the model like an entry's, the arrows as steps.
+class SpinBox : public QAbstractSpinBox {
+ public:
+  using QAbstractSpinBox::QAbstractSpinBox;
+  std::function<void(int)> onStep;
+  QLineEdit* edit() const { return lineEdit(); }
+  void stepBy(int steps) override {
+    if (onStep) onStep(steps);
+  }
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+class ImageView : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QString image;
+  std::function<void(QPoint)> onClick;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintImage(p, rect(), image);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && onClick) onClick(e->position().toPoint());
+  }
+};
+
+// A sheet of tabs: the bar along the top and the panel the tabs' controls stand on (they are
+// the window's own controls, shown or hidden as their tab comes to the front).
+class SheetView : public QWidget {
+ public:
+  explicit SheetView(QWidget* parent)
+      : QWidget(parent), bar(new QTabBar(this)), panel(new QFrame(this)) {
+    bar->setDrawBase(false);
+    bar->setExpanding(false);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->lower();
+  }
+  QTabBar* bar;
+  QFrame* panel;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    int h = bar->sizeHint().height();
+    bar->setGeometry(0, 0, width(), h);
+    panel->setGeometry(0, h - 1, width(), height() - h + 1);
+  }
+};
+
+Qt::Alignment alignment(char a) {
+  switch (a) {
+    case 'R':
+    case 'D':
+      return Qt::AlignRight;
+    case 'C':
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
+  }
+}
+
+bool takesFocus(rt::ControlKind k) {
+  switch (k) {
+    case rt::ControlKind::Entry:
+    case rt::ControlKind::Text:
+    case rt::ControlKind::Spin:
+    case rt::ControlKind::Check:
+    case rt::ControlKind::List:
+    case rt::ControlKind::Button:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool hasMnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (text[i + 1] != '&' && text[i + 1] != ' ') return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+// A menu-bar item that acts at once carries a trailing "!" in its caption.
+std::string withoutBang(std::string s) {
+  if (!s.empty() && s.back() == '!') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+QString mnemonicText(const std::string& text) {
+  QString in = qs(text), out;
+  bool marked = false;
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    QChar c = in[i];
+    if (c != '&') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < in.size() && in[i + 1] == '&') {
+      out += "&&";
+      ++i;
+    } else if (!marked && i + 1 < in.size() && in[i + 1] != ' ') {
+      out += '&';
+      marked = true;
+    } else {
+      out += "&&";
+    }
+  }
+  return out;
+}
+
+QString plainText(const std::string& text) {
+  QString in = qs(text), out;
+  bool marked = false;
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] == '&' && i + 1 < in.size() && in[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (in[i] == '&' && !marked && i + 1 < in.size() && in[i + 1] != ' ') {
+      marked = true;
+    } else {
+      out += in[i];
+    }
+  }
+  return out;
+}
+
+class WindowView::Filter : public QObject {
+ public:
+  explicit Filter(WindowView& v) : view(v) {}
+  WindowView& view;
+  bool eventFilter(QObject* obj, QEvent* e) override { return view.filter(obj, e); }
+};
+
+WindowView::WindowView(QtFrontEnd& fe, rt::Window& w)
+    : fe_(fe), window_(&w), frame_(w.desc().frame), filter_(std::make_unique<Filter>(*this)) {}
+
+WindowView::~WindowView() { destroy(); }
+
+void WindowView::measureLists(rt::Window& w) {
+  const rt::WindowDesc& d = w.desc();
+  for (const rt::Control& c : w.controls()) {
+    if (c.desc.kind != rt::ControlKind::List) continue;
+    QFont f = windowFont(c.desc.font.empty() ? d.font : c.desc.font, d.fontSize);
+    DialogUnits du = dialogUnits(f);
+    bool header = std::any_of(c.format.columns.begin(), c.format.columns.end(),
+                              [](const rt::ListColumn& col) { return !col.header.empty(); });
+    w.setVisibleRows(c.feq, listGeometry(du, du.y(c.desc.at.h), header).rows);
+  }
+}
+
+QWidget* WindowView::widget(int feq) const {
+  if (feq < 1 || feq > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<size_t>(feq - 1)].widget;
+}
+
+QAction* WindowView::action(int feq) const {
+  if (feq < 1 || feq > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<size_t>(feq - 1)].action;
+}
+
+QMenu* WindowView::menu(int feq) const {
+  if (feq < 1 || feq > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<size_t>(feq - 1)].menu;
+}
+
+QWidget* WindowView::focusTarget(int feq) const {
+  QWidget* w = widget(feq);
+  if (!w) return nullptr;
+  if (auto* s = dynamic_cast<SpinBox*>(w)) return s->edit();
+  return w;
+}
+
+QWidget* WindowView::outer() const {
+  if (sub_) return sub_;
+  if (top_) return top_;
+  return fe_.mainWindow();
+}
+
+void WindowView::watch(QWidget* w, int feq) {
+  w->setProperty("qvFeq", feq);
+  w->installEventFilter(filter_.get());
+  for (QWidget* child : w->findChildren<QWidget*>()) {
+    child->setProperty("qvFeq", feq);
+    child->installEventFilter(filter_.get());
+  }
+}
+
+QRect WindowView::placeOf(const rt::Control& c, QWidget* w) const {
+  QRect r = du_.rect(c.desc.at);
+  QSize hint = w->sizeHint();
+  if (r.width() <= 0) r.setWidth(hint.width());
+  if (r.height() <= 0) r.setHeight(hint.height());
+  return r;
+}
+
+void WindowView::build() {
+  if (built_ || !window_) return;
+  rt::Window& w = *window_;
+  const rt::WindowDesc& d = w.desc();
+  font_ = windowFont(d.font, d.fontSize);
+  du_ = dialogUnits(font_);
+  controls_.assign(static_cast<size_t>(w.controlCount()), ControlView{});
+  for (const rt::Control& c : w.controls()) controls_[static_cast<size_t>(c.feq - 1)].kind = c.desc.kind;
+
+  QMainWindow* mw = fe_.mainWindow();
+  auto* canvas = new Canvas;
+  canvas->setFont(font_);
+  canvas->onTab = [this](bool next) {
+    fe_.input(*this, [next](rt::Window& win) { return win.userFocusNext(!next); });
+  };
+  canvas_ = canvas;
+  bool menus = std::any_of(w.controls().begin(), w.controls().end(), [](const rt::Control& c) {
+    return c.desc.kind == rt::ControlKind::Menu || c.desc.kind == rt::ControlKind::MenuItem;
+  });
+
+  if (frame_) {
+    // The frame is the main window itself: its menus on the menu bar, its buttons on the
+    // toolbar, its message on the status line; the MDI area holds everything else.
+    mw->setFont(font_);
+    menuBar_ = mw->menuBar();
+    menuBar_->clear();
+    menuBar_->setFont(font_);
+    auto* tb = new QToolBar("Toolbar", mw);
+    tb->setObjectName("qvToolbar");
+    tb->setMovable(false);
+    tb->setFloatable(false);
+    tb->setFont(font_);
+    mw->addToolBar(Qt::TopToolBarArea, tb);
+    tb->addWidget(canvas);
+    toolbar_ = tb;
+    status_ = mw->statusBar();
+  } else {
+    auto* box = new QWidget;
+    box->setFont(font_);
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    if (menus) {
+      menuBar_ = new QMenuBar(box);
+      menuBar_->setFont(font_);
+      lay->setMenuBar(menuBar_);
+    }
+    lay->addWidget(canvas);
+    if (d.statusBar) {
+      status_ = new QStatusBar(box);
+      status_->setSizeGripEnabled(false);
+      lay->addWidget(status_);
+    }
+    container_ = box;
+  }
+
+  for (int f = 1; f <= w.controlCount(); ++f) buildControl(f);
+
+  // Frames and sheets lie under the controls drawn on them.
+  for (const ControlView& cv : controls_) {
+    if (cv.kind == rt::ControlKind::Box && cv.widget) cv.widget->lower();
+  }
+  for (const ControlView& cv : controls_) {
+    if (cv.kind == rt::ControlKind::Sheet && cv.widget) cv.widget->lower();
+  }
+  // A prompt's mnemonic takes the user to the control that follows it.
+  for (int f = 1; f <= w.controlCount(); ++f) {
+    ControlView& cv = controls_[static_cast<size_t>(f - 1)];
+    if (cv.kind != rt::ControlKind::Prompt || !hasMnemonic(w.control(f).text)) continue;
+    for (int g = f + 1; g <= w.controlCount(); ++g) {
+      if (!takesFocus(w.control(g).desc.kind) || !widget(g)) continue;
+      static_cast<QLabel*>(cv.widget.data())->setBuddy(widget(g));
+      cv.buddy = true;
+      break;
+    }
+  }
+
+  // The client area: the size the description gives, or what its controls need.
+  QRect bounds;
+  for (const ControlView& cv : controls_) {
+    if (cv.widget) bounds |= cv.widget->geometry();
+  }
+  QSize size(du_.x(d.at.w), du_.y(d.at.h));
+  if (frame_ || size.width() <= 0 || size.height() <= 0) {
+    size = QSize(bounds.right() + 1 + du_.x(2), bounds.bottom() + 1 + du_.y(2));
+  }
+  if (frame_ || !d.resizable) {
+    canvas->setFixedSize(size);
+  } else {
+    canvas->setMinimumSize(size);
+  }
+
+  if (!frame_) {
+    auto close = [this] {
+      fe_.input(*this, [](rt::Window& win) { return win.userClose(); });
+    };
+    if (d.mdi) {
+      auto* s = new SubWindow;
+      s->setWidget(container_);
+      Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (d.system) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (!d.modal) flags |= Qt::WindowMinimizeButtonHint;
+      if (d.resizable) flags |= Qt::WindowMaximizeButtonHint;
+      s->setWindowFlags(flags);
+      s->setWindowTitle(qs(w.title()));
+      s->onClose = close;
+      fe_.mdiArea()->addSubWindow(s);
+      s->resize(s->sizeHint());
+      // A window of fixed size keeps it when the windows are tiled.
+      if (!d.resizable) s->setMaximumSize(s->sizeHint());
+      sub_ = s;
+    } else {
+      auto* t = new TopWindow(mw, d.modal ? Qt::Dialog : Qt::Window);
+      auto* lay = new QVBoxLayout(t);
+      lay->setContentsMargins(0, 0, 0, 0);
+      lay->addWidget(container_);
+      t->setWindowTitle(qs(w.title()));
+      t->onClose = close;
+      if (!d.system) t->setWindowFlag(Qt::WindowCloseButtonHint, false);
+      t->resize(t->sizeHint());
+      top_ = t;
+    }
+    // A modal window stands over the window of its thread that it covers; others go where the
+    // description puts them, or where the MDI area finds room.
+    QWidget* place = outer();
+    const auto& mine = w.thread()->windows;
+    const rt::Window* under = nullptr;
+    for (size_t i = 1; i < mine.size(); ++i) {
+      if (mine[i] == &w) under = mine[i - 1];
+    }
+    WindowView* below = under ? fe_.view(*under) : nullptr;
+    if (d.modal && below && below->outer() && below->outer() != mw) {
+      QRect r = place->frameGeometry();
+      r.moveCenter(below->outer()->frameGeometry().center());
+      place->move(std::max(0, r.left()), std::max(0, r.top()));
+    } else if (d.at.x > 0 || d.at.y > 0) {
+      place->move(du_.x(d.at.x), du_.y(d.at.y));
+    }
+  }
+
+  if (container_) watch(container_, 0);
+  watch(canvas, 0);
+  for (int f = 1; f <= w.controlCount(); ++f) {
+    if (QWidget* wd = widget(f)) watch(wd, f);
+  }
+  built_ = true;
+  sync();
+  if (sub_) sub_->show();
+  if (top_) top_->show();
+}
+
+void WindowView::buildMenu(int f, const rt::Control& c) {
+  ControlView& cv = controls_[static_cast<size_t>(f - 1)];
+  if (!menuBar_) return;
+  QMenu* parent = nullptr;
+  if (!c.desc.parent.empty()) {
+    int p = window_->feq(c.desc.parent);
+    if (p && p < f) parent = controls_[static_cast<size_t>(p - 1)].menu;
+  }
+  if (c.desc.kind == rt::ControlKind::Menu) {
+    QMenu* m = parent ? parent->addMenu(mnemonicText(c.text)) : menuBar_->addMenu(mnemonicText(c.text));
+    m->setFont(font_);
+    m->setObjectName(qs(c.desc.name));
+    cv.menu = m;
+    cv.action = m->menuAction();
+    return;
+  }
+  if (c.text == "-") {
+    cv.action = parent ? parent->addSeparator() : menuBar_->addSeparator();
+    return;
+  }
+  QString text = mnemonicText(parent ? c.text : withoutBang(c.text));
+  QAction* a = parent ? parent->addAction(text) : menuBar_->addAction(text);
+  a->setObjectName(qs(c.desc.name));
+  QObject::connect(a, &QAction::triggered, a, [this, f] {
+    fe_.input(*this, [f](rt::Window& w) { return w.userChooseMenu(f); });
+  });
+  cv.action = a;
+}
+
+void WindowView::buildControl(int f) {
+  rt::Window& w = *window_;
+  const rt::Control& c = w.control(f);
+  ControlView& cv = controls_[static_cast<size_t>(f - 1)];
+  QWidget* canvas = canvas_;
+  auto on = [this](std::function<bool(rt::Window&)> act) {
+    return [this, act = std::move(act)] { fe_.input(*this, act); };
+  };
+  QWidget* made = nullptr;
+  switch (c.desc.kind) {
+    case rt::ControlKind::Menu:
+    case rt::ControlKind::MenuItem:
+      buildMenu(f, c);
+      return;
+    case rt::ControlKind::Tab: {
+      int sheet = c.parentFeq;
+      auto* sv = sheet ? dynamic_cast<SheetView*>(widget(sheet)) : nullptr;
+      if (!sv) return;
+      cv.sheet = sheet;
+      cv.tabIndex = sv->bar->addTab(mnemonicText(c.text));
+      return;
+    }
+    case rt::ControlKind::Prompt:
+    case rt::ControlKind::Display: {
+      auto* l = new QLabel(canvas);
+      l->setTextFormat(Qt::PlainText);
+      l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      made = l;
+      break;
+    }
+    case rt::ControlKind::Entry: {
+      auto* e = new QLineEdit(canvas);
+      QObject::connect(e, &QLineEdit::textEdited, e, [this, f](const QString& text) {
+        fe_.input(*this, [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
+      });
+      made = e;
+      break;
+    }
+    case rt::ControlKind::Text: {
+      auto* t = new QPlainTextEdit(canvas);
+      t->setTabChangesFocus(true);
+      t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      QObject::connect(t, &QPlainTextEdit::textChanged, t, [this, f, t] {
+        if (fe_.syncing()) return;
+        fe_.input(*this, [f, text = t->toPlainText().toStdString()](rt::Window& win) {
+          return win.userEdit(f, text);
+        });
+      });
+      made = t;
+      break;
+    }
+    case rt::ControlKind::Button: {
+      auto* b = new QPushButton(canvas);
+      b->setAutoDefault(false);
+      // Toolbar buttons start something; the keyboard stays where the user works.
+      if (c.desc.toolbar) b->setFocusPolicy(Qt::NoFocus);
+      QObject::connect(b, &QPushButton::clicked, b,
+                       on([f](rt::Window& win) { return win.userPress(f); }));
+      made = b;
+      break;
+    }
+    case rt::ControlKind::Check: {
+      auto* b = new QCheckBox(canvas);
+      QObject::connect(b, &QCheckBox::clicked, b, [this, f](bool checked) {
+        fe_.input(*this, [f, checked](rt::Window& win) { return win.userCheck(f, checked); });
+      });
+      made = b;
+      break;
+    }
+    case rt::ControlKind::Spin: {
+      auto* s = new SpinBox(canvas);
+      s->onStep = [this, f](int steps) {
+        fe_.input(*this, [f, steps](rt::Window& win) { return win.userSpin(f, steps); });
+      };
+      QObject::connect(s->edit(), &QLineEdit::textEdited, s, [this, f](const QString& text) {
+        fe_.input(*this, [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
+      });
+      made = s;
+      break;
+    }
+    case rt::ControlKind::Progress: {
+      auto* p = new QProgressBar(canvas);
+      p->setTextVisible(false);
+      made = p;
+      break;
+    }
+    case rt::ControlKind::Image: {
+      auto* im = new ImageView(canvas);
+      // Click regions are in dialog units from the image's top left corner, as its size is.
+      im->onClick = [this, f](QPoint p) {
+        int x = du_.toX(p.x()), y = du_.toY(p.y());
+        fe_.input(*this, [f, x, y](rt::Window& win) { return win.userClickImage(f, x, y); });
+      };
+      made = im;
+      break;
+    }
+    case rt::ControlKind::Box: {
+      auto* g = new QGroupBox(canvas);
+      g->setAttribute(Qt::WA_TransparentForMouseEvents);
+      made = g;
+      break;
+    }
+    case rt::ControlKind::Line: {
+      auto* l = new QFrame(canvas);
+      l->setFrameShape(c.desc.at.w >= c.desc.at.h ? QFrame::HLine : QFrame::VLine);
+      l->setFrameShadow(QFrame::Sunken);
+      made = l;
+      break;
+    }
+    case rt::ControlKind::Sheet: {
+      auto* sv = new SheetView(canvas);
+      QObject::connect(sv->bar, &QTabBar::currentChanged, sv, [this, f](int index) {
+        if (fe_.syncing() || !window_ || index + 1 == window_->sheetChoice(f)) return;
+        fe_.input(*this, [f, index](rt::Window& win) { return win.userChooseTab(f, index + 1); });
+      });
+      made = sv;
+      break;
+    }
+    case rt::ControlKind::List: {
+      auto* l = new ListView(canvas);
+      QFont lf = c.desc.font.empty() ? font_ : windowFont(c.desc.font, w.desc().fontSize);
+      l->setFont(lf);
+      DialogUnits ldu = dialogUnits(lf);
+      l->setMetrics(ldu);
+      std::vector<ListView::Column> cols;
+      for (const rt::ListColumn& col : c.format.columns) {
+        ListView::Column lc;
+        lc.width = ldu.x(col.width);
+        lc.align = alignment(col.align);
+        lc.headerAlign = col.headerAlign ? alignment(col.headerAlign) : lc.align;
+        lc.rightBorder = col.rightBorder;
+        lc.header = qs(col.header);
+        cols.push_back(lc);
+      }
+      l->setColumns(std::move(cols));
+      l->onKey = [this, f](int key, const std::string& ch) {
+        fe_.input(*this, [f, key, ch](rt::Window& win) { return win.userKey(f, key, ch); });
+      };
+      l->onClick = [this, f](int row, int button) {
+        fe_.input(*this, [f, row, button](rt::Window& win) { return win.userClickRow(f, row, button); });
+      };
+      l->onDoubleClick = [this, f](int row) {
+        fe_.input(*this, [f, row](rt::Window& win) { return win.userDoubleClickRow(f, row); });
+      };
+      l->onWheel = [this, f](int notches) {
+        fe_.input(*this, [f, notches](rt::Window& win) { return win.userWheel(f, notches); });
+      };
+      l->onDragThumb = [this, f](int pos) {
+        fe_.input(*this, [f, pos](rt::Window& win) { return win.userDragThumb(f, pos); });
+      };
+      made = l;
+      break;
+    }
+  }
+  if (!made) return;
+  made->setObjectName(qs(c.desc.name));
+  if (!c.desc.font.empty() && c.desc.kind != rt::ControlKind::List) {
+    made->setFont(windowFont(c.desc.font, w.desc().fontSize));
+  }
+  cv.widget = made;
+  syncControl(f);  // the texts first, so that a control without a size gets what they need
+  made->setGeometry(placeOf(c, made));
+}
+
+void WindowView::sync() {
+  if (!window_ || !built_) return;
+  rt::Window& w = *window_;
+  QString title = qs(w.title());
+  if (QWidget* o = outer(); o && o->windowTitle() != title) o->setWindowTitle(title);
+  for (int f = 1; f <= w.controlCount(); ++f) syncControl(f);
+  syncStatus();
+}
+
+void WindowView::syncStatus() {
+  if (!status_ || frame_) return;
+  rt::Window& w = *window_;
+  const std::vector<int>& widths = w.desc().statusZones;
+  size_t count = std::max<size_t>(1, widths.size());
+  if (zones_.empty()) {
+    for (size_t i = 0; i < count; ++i) {
+      auto* l = new QLabel(status_);
+      l->setTextFormat(Qt::PlainText);
+      int du = i < widths.size() ? widths[i] : -1;
+      if (du > 0) {
+        l->setFixedWidth(du_.x(du));
+        status_->addWidget(l);
+      } else {
+        status_->addWidget(l, 1);
+      }
+      zones_.emplace_back(l);
+    }
+    message_ = zones_.front();
+  }
+  if (message_) message_->setText(qs(w.statusText()));
+  for (size_t i = 1; i < zones_.size(); ++i) {
+    if (zones_[i]) zones_[i]->setText(qs(w.statusZone(static_cast<int>(i) + 1)));
+  }
+}
+
+void WindowView::syncControl(int f) {
+  rt::Window& w = *window_;
+  const rt::Control& c = w.control(f);
+  ControlView& cv = controls_[static_cast<size_t>(f - 1)];
+  switch (c.desc.kind) {
+    case rt::ControlKind::Menu:
+    case rt::ControlKind::MenuItem: {
+      QAction* a = cv.action;
+      if (!a || a->isSeparator()) return;
+      bool top = cv.kind == rt::ControlKind::MenuItem && c.desc.parent.empty();
+      QString text = mnemonicText(top ? withoutBang(c.text) : c.text);
+      if (a->text() != text) a->setText(text);
+      a->setEnabled(c.enabled);
+      a->setVisible(c.visible);
+      if (a->statusTip() != qs(c.desc.msg)) a->setStatusTip(qs(c.desc.msg));
+      return;
+    }
+    case rt::ControlKind::Tab: {
+      auto* sv = cv.sheet ? dynamic_cast<SheetView*>(widget(cv.sheet)) : nullptr;
+      if (!sv || cv.tabIndex < 0) return;
+      QString text = mnemonicText(c.text);
+      if (sv->bar->tabText(cv.tabIndex) != text) sv->bar->setTabText(cv.tabIndex, text);
+      sv->bar->setTabEnabled(cv.tabIndex, c.enabled);
+      sv->bar->setTabVisible(cv.tabIndex, c.visible);
+      return;
+    }
+    default:
+      break;
+  }
+  QWidget* wd = cv.widget;
+  if (!wd) return;
+  bool shown = w.shown(f);
+  if (wd->isHidden() == shown) wd->setVisible(shown);
+  wd->setEnabled(c.enabled);
+  QString screen = qs(c.screen);
+  switch (c.desc.kind) {
+    case rt::ControlKind::Prompt: {
+      auto* l = static_cast<QLabel*>(wd);
+      QString text = rt::isBound(c.desc.use) ? screen
+                     : cv.buddy              ? mnemonicText(c.text)
+                                             : plainText(c.text);
+      if (l->text() != text) l->setText(text);
+      break;
+    }
+    case rt::ControlKind::Display: {
+      auto* l = static_cast<QLabel*>(wd);
+      QString text = rt::isBound(c.desc.use) ? screen : plainText(c.text);
+      if (l->text() != text) l->setText(text);
+      break;
+    }
+    case rt::ControlKind::Entry: {
+      auto* e = static_cast<QLineEdit*>(wd);
+      if (e->text() != screen) e->setText(screen);
+      e->setReadOnly(c.desc.readOnly);
+      break;
+    }
+    case rt::ControlKind::Text: {
+      auto* t = static_cast<QPlainTextEdit*>(wd);
+      if (t->toPlainText() != screen) t->setPlainText(screen);
+      t->setReadOnly(c.desc.readOnly);
+      break;
+    }
+    case rt::ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(wd);
+      QString text = mnemonicText(c.text);
+      if (b->text() != text) b->setText(text);
+      b->setDefault(w.defaultButton() == f);
+      break;
+    }
+    case rt::ControlKind::Check: {
+      auto* b = static_cast<QCheckBox*>(wd);
+      QString text = mnemonicText(c.text);
+      if (b->text() != text) b->setText(text);
+      b->setChecked(c.screen == "1");
+      break;
+    }
+    case rt::ControlKind::Spin: {
+      auto* s = static_cast<SpinBox*>(wd);
+      if (s->edit()->text() != screen) s->edit()->setText(screen);
+      break;
+    }
+    case rt::ControlKind::Progress: {
+      auto* p = static_cast<QProgressBar*>(wd);
+      if (p->minimum() != c.desc.low || p->maximum() != c.desc.high) {
+        p->setRange(c.desc.low, std::max(c.desc.low, c.desc.high));
+      }
+      p->setValue(c.progress);
+      break;
+    }
+    case rt::ControlKind::Image: {
+      auto* im = static_cast<ImageView*>(wd);
+      QString image = qs(c.image);
+      if (im->image != image) {
+        im->image = image;
+        im->update();
+      }
+      break;
+    }
+    case rt::ControlKind::Box: {
+      auto* g = static_cast<QGroupBox*>(wd);
+      QString text = plainText(c.text);
+      if (g->title() != text) g->setTitle(text);
+      break;
+    }
+    case rt::ControlKind::Sheet: {
+      auto* sv = static_cast<SheetView*>(wd);
+      int index = c.choice - 1;
+      if (index >= 0 && index < sv->bar->count() && sv->bar->currentIndex() != index) {
+        QSignalBlocker quiet(sv->bar);
+        sv->bar->setCurrentIndex(index);
+      }
+      break;
+    }
+    case rt::ControlKind::List: {
+      auto* l = static_cast<ListView*>(wd);
+      std::vector<std::vector<QString>> rows;
+      int n = c.source ? c.source->rows() : 0;
+      int cols = static_cast<int>(c.format.columns.size());
+      rows.reserve(static_cast<size_t>(n));
+      for (int r = 1; r <= n; ++r) {
+        std::vector<QString> row;
+        row.reserve(static_cast<size_t>(cols));
+        for (int col = 1; col <= cols; ++col) row.push_back(qs(w.cellText(f, r, col)));
+        rows.push_back(std::move(row));
+      }
+      l->setRows(std::move(rows));
+      l->setSelected(c.selected);
+      l->setThumb(c.thumb, c.desc.vscroll && c.vscrollShown);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool WindowView::filter(QObject* obj, QEvent* e) {
+  if (!window_ || !built_) return false;
+  int f = obj->property("qvFeq").toInt();
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      return key(f, static_cast<QKeyEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      // A window covered by its thread's modal window, or waiting for a message box, takes no
+      // input; the user is shown what it waits for instead.
+      if (!window_->blockedReason().empty()) {
+        fe_.input(*this, [](rt::Window&) { return false; });
+        return true;
+      }
+      return false;
+    case QEvent::FocusIn: {
+      auto reason = static_cast<QFocusEvent*>(e)->reason();
+      if (f && !fe_.syncing() &&
+          (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)) {
+        fe_.input(*this, [f](rt::Window& win) { return win.userFocus(f); });
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+bool WindowView::key(int f, QKeyEvent* e) {
+  std::string ch;
+  int code = runtimeKey(*e, &ch);
+  if (!code || code == rt::KEY_TAB) return false;
+  rt::Window& w = *window_;
+  if (!w.blockedReason().empty()) {
+    fe_.input(*this, [](rt::Window&) { return false; });
+    return true;
+  }
+  // A key that a menu item or button carries works wherever the focus is in the window.
+  for (const rt::Control& c : w.controls()) {
+    if (c.desc.key == code && c.enabled && c.visible) {
+      fe_.input(*this, [code](rt::Window& win) { return win.userShortcut(code); });
+      return true;
+    }
+  }
+  if (!f) {
+    if (code != rt::KEY_ESC) return false;
+    fe_.input(*this, [](rt::Window& win) { return win.userClose(); });
+    return true;
+  }
+  const rt::Control& c = w.control(f);
+  if (c.desc.kind == rt::ControlKind::List) return false;  // the list reports its own keys
+  bool alerted = std::find(c.alerts.begin(), c.alerts.end(), code) != c.alerts.end();
+  bool enter = code == rt::KEY_ENTER && c.desc.kind != rt::ControlKind::Text;
+  if (!alerted && !enter && code != rt::KEY_ESC) return false;
+  fe_.input(*this, [f, code, ch](rt::Window& win) { return win.userKey(f, code, ch); });
+  return true;
+}
+
+void WindowView::destroy() {
+  if (frame_) {
+    if (menuBar_) menuBar_->clear();
+    if (toolbar_) {
+      toolbar_->hide();
+      toolbar_->deleteLater();
+    }
+    for (auto& z : zones_) {
+      if (z) z->deleteLater();
+    }
+  } else if (sub_) {
+    sub_->hide();
+    if (QMdiArea* mdi = fe_.mdiArea()) mdi->removeSubWindow(sub_);
+    sub_->deleteLater();
+  } else if (top_) {
+    top_->hide();
+    top_->deleteLater();
+  } else if (container_) {
+    container_->deleteLater();
+  }
+  zones_.clear();
+  sub_ = nullptr;
+  top_ = nullptr;
+  toolbar_ = nullptr;
+  container_ = nullptr;
+  canvas_ = nullptr;
+  built_ = false;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,83 @@
+// quorvanw [--data DIR]: the desktop program. The data files are those of DIR, or of the
+// directory the program is started in.
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data/dictionary.h"
+#include "data/standard_services.h"
+#include "platform/files/error.h"
+#include "platform/runtime/runtime.h"
+#include "platform/ui_qt/print_service.h"
+#include "platform/ui_qt/qt_front_end.h"
+#include "shell/data_directory.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Says why the program cannot start, and ends once the user has read it. The event loop runs
+// here only because nothing else will run.
+int refuse(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, "Quorvane", text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  QObject::connect(&box, &QDialog::finished, qApp, &QCoreApplication::quit);
+  box.show();
+  QApplication::exec();
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorvane");
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+
+  std::filesystem::path dir;
+  QStringList args = QApplication::arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == "--data" && i + 1 < args.size()) {
+      dir = args[++i].toStdString();
+    } else if (args[i].startsWith("--data=")) {
+      dir = args[i].mid(7).toStdString();
+    } else {
+      return refuse("Unknown argument: " + args[i] + "\n\nUsage: quorvanw [--data DIR]");
+    }
+  }
+
+  // The data files live in the data directory, and the program works in it.
+  std::error_code ec;
+  if (!dir.empty()) {
+    std::filesystem::current_path(dir, ec);
+    if (ec) {
+      return refuse("The data directory " + QString::fromStdString(dir.string()) +
+                    " cannot be used: " + QString::fromStdString(ec.message()));
+    }
+  }
+  qv::setDataDirectory(std::filesystem::current_path(ec));
+  qv::files::Status s = qv::data::connectDataDirectory(qv::dataDirectory());
+  if (!s.ok()) {
+    std::string why(qv::files::errorText(s.code));
+    if (!s.driverMessage.empty()) why += " (" + s.driverCode + ": " + s.driverMessage + ")";
+    return refuse("The data in " + QString::fromStdString(qv::dataDirectory().string()) +
+                  " cannot be opened: " + QString::fromStdString(why));
+  }
+  qv::data::InstallStandardServices();
+  qv::ui::installQtPrinting();
+
+  int code = 0;
+  {
+    qv::rt::Runtime runtime;
+    qv::ui::QtFrontEnd desktop(runtime);
+    qv::Startup startup;
+    startup.mainProcedure = qv::MAIN;
+    startup.eventLoop = [&desktop](qv::rt::Runtime&) { desktop.run(); };
+    code = qv::runProgram(runtime, startup);
+  }
+  qv::data::disconnectDataDirectory();
+  return code;
+}

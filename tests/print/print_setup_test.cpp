@@ -1,0 +1,121 @@
+// Print Setup on a machine without printers: it says so, offers the PDF folder, and takes the
+// choice without a modal loop of its own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <filesystem>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/print/printer.h"
+#include "platform/print/spool.h"
+#include "platform/ui_qt/hooks.h"
+#include "platform/ui_qt/print_service.h"
+#include "platform/ui_qt/print_setup.h"
+
+using namespace qv;
+
+namespace {
+
+std::vector<QDialog*> setupDialogs() {
+  std::vector<QDialog*> out;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QDialog*>(w);
+    if (d && d->isVisible() && d->windowTitle() == "Print Setup") out.push_back(d);
+  }
+  return out;
+}
+
+void settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+  int answers = 0;
+  bool accepted = false;
+  ui::showPrintSetup(nullptr, [&](bool ok) {
+    ++answers;
+    accepted = ok;
+  });
+  ui::showPrintSetup(nullptr, [&](bool) { ++answers; });  // already open: brought forward
+  std::vector<QDialog*> dialogs = setupDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  QDialog* d = dialogs.front();
+  EXPECT_EQ(d->windowModality(), Qt::NonModal) << "other windows keep working";
+  auto* folder = d->findChild<QLineEdit*>("printFolder");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->text().toStdString(), print::defaultPrintFolder().string());
+  EXPECT_NE(d->findChild<QPushButton*>("chooseFolder"), nullptr);
+
+  auto target = std::filesystem::temp_directory_path() / "qv-print-setup-test";
+  folder->setText(QString::fromStdString(target.string()));
+  d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  settle();
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(print::printFolder(), target);
+  EXPECT_TRUE(print::currentPrinter().pdf);
+  EXPECT_TRUE(setupDialogs().empty());
+
+  // Cancelled, nothing changes.
+  ui::showPrintSetup(nullptr, [&](bool ok) {
+    ++answers;
+    accepted = ok;
+  });
+  ASSERT_EQ(setupDialogs().size(), 1u);
+  setupDialogs().front()->findChild<QLineEdit*>("printFolder")->setText("/elsewhere");
+  setupDialogs().front()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  settle();
+  EXPECT_EQ(answers, 2);
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(print::printFolder(), target);
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+}
+
+TEST(PrintSetup, InstalledPrintingServesTheFrontEndsHooks) {
+  ui::installQtPrinting();
+  EXPECT_NE(print::printService(), nullptr);
+
+  // Image controls: a spooled page is drawn as paper; a name that is no file draws nothing.
+  print::PageImageQueue q;
+  print::Page page;
+  page.text(1000, 1000, "Hello");
+  ASSERT_TRUE(print::addPage(q, page));
+  QImage img(200, 260, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  {
+    QPainter p(&img);
+    EXPECT_TRUE(ui::paintImage(p, QRect(0, 0, 200, 260),
+                               QString::fromStdString(print::pageFile(q.at(1)->view()).string())));
+    EXPECT_FALSE(ui::paintImage(p, QRect(0, 0, 200, 260), "nothing-here.qvp"));
+  }
+  EXPECT_EQ(img.pixel(100, 200), qRgb(255, 255, 255));
+  print::discardPages(q);
+
+  // Print Setup from the frame's menu is ours.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    ui::openPrintSetup(nullptr);
+    ASSERT_EQ(setupDialogs().size(), 1u);
+    QDialog* d = setupDialogs().front();
+    EXPECT_NE(d->findChild<QLineEdit*>("printFolder"), nullptr);
+    d->reject();
+    settle();
+    EXPECT_TRUE(setupDialogs().empty());
+  }
+  ui::setPrintSetupOpener({});
+  ui::setImagePainter({});
+  print::setPrintService(nullptr);
+}

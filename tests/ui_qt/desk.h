@@ -1,0 +1,73 @@
+#pragma once
+
+// A station of the program on the desktop front-end, drawn off screen: a fresh data directory,
+// the globals at their initial values, the standard services, a run-time and the Qt front-end.
+// Tests act as the user does, with Qt's own key and mouse events on the widgets, and read both
+// the widgets and the model.
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/window.h"
+#include "platform/ui_qt/qt_front_end.h"
+#include "platform/ui_qt/window_view.h"
+
+namespace qv::testing {
+
+class Desk {
+ public:
+  Desk();
+  ~Desk();
+  Desk(const Desk&) = delete;
+  Desk& operator=(const Desk&) = delete;
+
+  rt::Runtime& runtime() { return *rt_; }
+  ui::QtFrontEnd& fe() { return *fe_; }
+
+  // Starts a procedure on a new thread, as the frame does, and settles.
+  void start(std::function<void()> proc, std::string name = {});
+  // Lets queued Qt work happen (deferred deletes, zero timers): the event loop's part.
+  void flush();
+
+  rt::Window* find(std::string_view title) const;
+  rt::Window& window(std::string_view title) const;  // a test failure when it is not open
+  ui::WindowView& view(std::string_view title) const;
+  QWidget* widget(std::string_view title, std::string_view control) const;
+  template <class W>
+  W* widget(std::string_view title, std::string_view control) const {
+    return dynamic_cast<W*>(widget(title, control));
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<rt::Runtime> rt_;
+  std::unique_ptr<ui::QtFrontEnd> fe_;
+};
+
+// Saves a picture of a widget under the build's shots folder for people to look at; returns
+// the file written.
+std::filesystem::path shot(QWidget* w, const std::string& name);
+// The main window with its open message boxes and menus drawn over it where they stand.
+std::filesystem::path shotWithDialogs(ui::QtFrontEnd& fe, const std::string& name);
+
+// A window whose procedure logs every event it sees, for tests that drive it from the widgets.
+struct Seen {
+  int event = 0;
+  std::string control;
+  int key = 0;
+  std::string ch;
+  int selected = 0;
+};
+void runLogged(const rt::WindowDesc& d, std::vector<Seen>& log,
+               const std::function<void(rt::Window&)>& handler = {});
+
+rt::ControlDesc control(rt::ControlKind kind, std::string name, std::string text, rt::Rect at);
+
+}  // namespace qv::testing
