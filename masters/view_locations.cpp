@@ -9,17 +9,9 @@ namespace qv::masters {
 
 namespace {
 
+using rt::control;
 using rt::ControlDesc;
 using rt::ControlKind;
-
-ControlDesc control(ControlKind kind, std::string name, rt::Rect at, std::string text = {}) {
-  ControlDesc c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.at = at;
-  c.text = std::move(text);
-  return c;
-}
 
 const engines::BrowseConfig& configuration() {
   static const engines::BrowseConfig config = [] {

@@ -83,3 +83,25 @@ struct WindowDesc {
 };
 
 }  // namespace qv::rt
+
+namespace qv::rt {
+
+// Builders for window descriptions, so that a window reads as its list of controls.
+inline ControlDesc control(ControlKind kind, std::string name, Rect at, std::string text = {}) {
+  ControlDesc c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.at = at;
+  c.text = std::move(text);
+  return c;
+}
+// An entry or display bound to a variable, shown through a picture.
+inline ControlDesc field(ControlKind kind, std::string name, Cell use, std::string picture,
+                         Rect at) {
+  ControlDesc c = control(kind, std::move(name), at);
+  c.use = use;
+  c.picture = std::move(picture);
+  return c;
+}
+
+}  // namespace qv::rt

@@ -26,14 +26,7 @@ std::string trimmed(std::string s) {
   return s.substr(b, e - b + 1);
 }
 
-ControlDesc control(ControlKind kind, std::string name, rt::Rect at, std::string text = {}) {
-  ControlDesc c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.at = at;
-  c.text = std::move(text);
-  return c;
-}
+using rt::control;
 
 ControlDesc entry(std::string name, qv::Cell use, std::string picture, int y) {
   ControlDesc c = control(ControlKind::Entry, std::move(name), {60, y, 100, 12});

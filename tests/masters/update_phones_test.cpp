@@ -30,15 +30,7 @@ namespace {
 constexpr const char* kPhoneFormat =
     "32L|M~Cust-No~@s7@20L~Area~@P(###)P@40L|M~Phone~@P###-####P@40L|M~Description~@s20@";
 
-rt::ControlDesc control(rt::ControlKind kind, std::string name, rt::Rect at,
-                        std::string text = {}) {
-  rt::ControlDesc c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.at = at;
-  c.text = std::move(text);
-  return c;
-}
+using rt::control;
 
 rt::ControlDesc phoneList() {
   rt::ControlDesc list = control(rt::ControlKind::List, "?LIST", {4, 30, 180, 60}, kPhoneFormat);
