@@ -121,6 +121,7 @@ void UpdateForm::Run() {
     EndProcedure();
     return;
   }
+  if (config_.start) config_.start(*this);
   OpenWindow();
   while (window_->accept()) TakeEvent();
   EndProcedure();
@@ -413,6 +414,7 @@ void UpdateForm::WriteRecord() {
     }
     if (rc == files::kOk) {
       LocalResponse = ResponseCompleted;
+      written_ = true;
       w.post(rt::EVENT_CLOSEWINDOW);
       return;
     }
@@ -441,6 +443,7 @@ void UpdateForm::WriteRecord() {
     }
     if (rc == 0) {
       LocalResponse = ResponseCompleted;
+      written_ = true;
       w.post(rt::EVENT_CLOSEWINDOW);
       return;
     }
@@ -477,9 +480,14 @@ bool UpdateForm::RecordChanged() const {
 }
 
 void UpdateForm::CheckClose() {
-  if (LocalResponse == ResponseCompleted) return;
-  if ((LocalRequest == RequestInsert || LocalRequest == RequestChange) && !closeUnasked_ &&
-      RecordChanged()) {
+  if (written_) return;
+  // A procedure the form called may have answered completed (a lookup browse, the form of an
+  // embedded list): that answer stays the form's, but it says nothing about the edits made here,
+  // which are never dropped without the question.
+  const bool unsaved = (LocalRequest == RequestInsert || LocalRequest == RequestChange) &&
+                       !closeUnasked_ && RecordChanged();
+  if (LocalResponse == ResponseCompleted && !unsaved) return;
+  if (unsaved) {
     switch (ShowStdMessage(33)) {
       case rt::BUTTON_YES:
         window_->post(rt::EVENT_ACCEPTED, okFeq_);

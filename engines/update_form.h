@@ -103,6 +103,10 @@ struct UpdateFormConfig {
 
   // Priming assignments of a new record (CUS:AREC := "Y").
   FormHook prime;
+  // Runs once the record is ready for editing (after priming), just before the window opens:
+  // values the form's handlers rely on from its first event on (MCUSTNO := CUS:CUSTNUMBER, which
+  // an embedded list's first new selection copies back). Not run for a delete.
+  FormHook start;
   std::optional<FormAutoNumber> autoNumber;
   // Assignments made when OK is pressed, before the validate-all pass (PHO:CUSTNUMBER := MCUSTNO).
   FormHook beforeOk;
@@ -205,6 +209,7 @@ class UpdateForm {
   int okFeq_ = 0, cancelFeq_ = 0, firstFeq_ = 0;
   bool closeAtOpen_ = false;   // priming gave up before the window existed
   bool closeUnasked_ = false;  // the user declined to retry a write: close without the question
+  bool written_ = false;       // the form's own write succeeded
   std::string reserved_;
   bool ended_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "engines/update_form.h"
+#include "masters/masters.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
@@ -19,10 +20,10 @@ const engines::UpdateFormConfig& configuration() {
     rt::WindowDesc& d = c.window;
     d.name = "UPDATELOCATIONS$FORMWINDOW";
     d.title = "Update Location";
-    d.at = {0, 0, 160, 70};
+    d.at = {0, 0, 170, 70};
     d.controls.push_back(
         control(ControlKind::Prompt, "?LOC:LOCNO:PROMPT", {8, 10, 40, 10}, "Location:"));
-    ControlDesc code = control(ControlKind::Entry, "?LOC:LOCNO", {52, 9, 60, 12});
+    ControlDesc code = control(ControlKind::Entry, "?LOC:LOCNO", {52, 9, 68, 12});
     code.picture = "s12";
     code.use = cellOf(data::LOC.LOCNO);
     d.controls.push_back(code);

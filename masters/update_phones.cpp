@@ -4,6 +4,7 @@
 
 #include "data/dictionary.h"
 #include "engines/update_form.h"
+#include "masters/masters.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 #include "shell/globals.h"

@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "masters/masters.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {

@@ -37,7 +37,8 @@ constexpr StdAction None = StdAction::None;
 // ?HELP here because an item finds its menu by name. Nothing refers to a menu otherwise.
 constexpr Line kLines[] = {
     {Menu, "?FILEMENU", "&File", "", "", None, ""},
-    {Item, "?PRINTSETUP", "P&rint Setup...", "?FILEMENU", "Setup Printer", StdAction::PrintSetup, ""},
+    {Item, "?PRINTSETUP", "P&rint Setup...", "?FILEMENU", "Setup Printer", StdAction::PrintSetup,
+     ""},
     {Item, "", "-", "?FILEMENU", "", None, ""},
     {Item, "?EXIT", "E&xit", "?FILEMENU", "Exit this application", StdAction::Close, ""},
 
@@ -170,7 +171,7 @@ rt::WindowDesc frameWindow() {
   d.mdi = false;
   d.resizable = true;
   d.statusBar = true;
-  d.at = {0, 0, 640, 400};
+  d.at = {0, 0, 620, 380};
   int tool = 0;
   for (const Line& l : kLines) {
     rt::ControlDesc c;

@@ -7,9 +7,6 @@
 #include <string>
 #include <system_error>
 
-#include "data/dictionary.h"
-#include "data/standard_services.h"
-#include "platform/files/error.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui_qt/print_service.h"
 #include "platform/ui_qt/qt_front_end.h"
@@ -49,7 +46,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The data files live in the data directory, and the program works in it.
+  // The program works in its data directory, where the data files live.
   std::error_code ec;
   if (!dir.empty()) {
     std::filesystem::current_path(dir, ec);
@@ -59,25 +56,16 @@ int main(int argc, char** argv) {
     }
   }
   qv::setDataDirectory(std::filesystem::current_path(ec));
-  qv::files::Status s = qv::data::connectDataDirectory(qv::dataDirectory());
-  if (!s.ok()) {
-    std::string why(qv::files::errorText(s.code));
-    if (!s.driverMessage.empty()) why += " (" + s.driverCode + ": " + s.driverMessage + ")";
-    return refuse("The data in " + QString::fromStdString(qv::dataDirectory().string()) +
-                  " cannot be opened: " + QString::fromStdString(why));
-  }
-  qv::data::InstallStandardServices();
   qv::ui::installQtPrinting();
 
-  int code = 0;
-  {
-    qv::rt::Runtime runtime;
-    qv::ui::QtFrontEnd desktop(runtime);
-    qv::Startup startup;
-    startup.mainProcedure = qv::MAIN;
-    startup.eventLoop = [&desktop](qv::rt::Runtime&) { desktop.run(); };
-    code = qv::runProgram(runtime, startup);
-  }
-  qv::data::disconnectDataDirectory();
+  qv::rt::Runtime runtime;
+  qv::ui::QtFrontEnd desktop(runtime);
+  qv::Startup startup;
+  startup.mainProcedure = qv::MAIN;
+  startup.dataDirectory = qv::dataDirectory().string();
+  startup.eventLoop = [&desktop](qv::rt::Runtime&) { desktop.run(); };
+  int code = qv::runProgram(runtime, startup);
+  // A program that halted before its frame opened still says why before it ends.
+  if (runtime.halted() && !desktop.finished()) desktop.run();
   return code;
 }

@@ -17,6 +17,10 @@ ImagePainter& imagePainter() {
   static ImagePainter painter;
   return painter;
 }
+ScrollingImagePainter& scrollingPainter() {
+  static ScrollingImagePainter painter;
+  return painter;
+}
 }  // namespace
 
 void setPrintSetupOpener(PrintSetupOpener opener) { printSetupOpener() = std::move(opener); }
@@ -31,9 +35,9 @@ void openPrintSetup(QWidget* frame) {
 
 void openSystemPrintSetup(QWidget* frame) {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    auto* box = new QMessageBox(QMessageBox::Information, "Print Setup",
-                                "No printer is installed on this computer.", QMessageBox::Ok,
-                                frame);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "Print Setup",
+                        "No printer is installed on this computer.", QMessageBox::Ok, frame);
     box->setObjectName("qvPrintSetup");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -64,6 +68,32 @@ bool paintImageFile(QPainter& painter, const QRect& target, const QString& image
   at.moveCenter(target.center());
   painter.drawImage(at, img);
   return true;
+}
+
+void setScrollingImagePainter(ScrollingImagePainter painter) {
+  scrollingPainter() = std::move(painter);
+}
+
+bool paintScrollingImage(QPainter& painter, const QRect& target, const QString& image,
+                         int scrollY) {
+  if (image.isEmpty()) return false;
+  if (scrollingPainter().paint) return scrollingPainter().paint(painter, target, image, scrollY);
+  QImage img(image);
+  if (img.isNull() || img.width() <= 0) return false;
+  int h = img.height() * target.width() / img.width();
+  painter.save();
+  painter.setClipRect(target);
+  painter.drawImage(QRect(target.left(), target.top() - scrollY, target.width(), h), img);
+  painter.restore();
+  return true;
+}
+
+int scrollingImageHeight(const QString& image, int width) {
+  if (image.isEmpty() || width <= 0) return 0;
+  if (scrollingPainter().height) return scrollingPainter().height(image, width);
+  QImage img(image);
+  if (img.isNull() || img.width() <= 0) return 0;
+  return img.height() * width / img.width();
 }
 
 }  // namespace qv::ui

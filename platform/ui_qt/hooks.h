@@ -24,10 +24,23 @@ void openSystemPrintSetup(QWidget* frame);
 
 // Draws what an image control names (Control::image) into target; false when it cannot, and
 // the control then stays empty.
-using ImagePainter = std::function<bool(QPainter& painter, const QRect& target, const QString& image)>;
+using ImagePainter =
+    std::function<bool(QPainter& painter, const QRect& target, const QString& image)>;
 void setImagePainter(ImagePainter painter);  // an empty one restores the built-in painter
 bool paintImage(QPainter& painter, const QRect& target, const QString& image);
 // The built-in painter: an image file, scaled to fit and centred.
 bool paintImageFile(QPainter& painter, const QRect& target, const QString& image);
+
+// An image control with a vertical scroll bar shows what it names at the control's full width,
+// scrolled down by scrollY pixels; its painter also says how tall that is at a width (0 when it
+// cannot tell: the image is then drawn to fit, without scrolling).
+struct ScrollingImagePainter {
+  std::function<bool(QPainter& painter, const QRect& target, const QString& image, int scrollY)>
+      paint;
+  std::function<int(const QString& image, int width)> height;
+};
+void setScrollingImagePainter(ScrollingImagePainter painter);  // empty: the built-in one
+bool paintScrollingImage(QPainter& painter, const QRect& target, const QString& image, int scrollY);
+int scrollingImageHeight(const QString& image, int width);
 
 }  // namespace qv::ui

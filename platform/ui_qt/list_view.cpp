@@ -89,6 +89,34 @@ void ListView::placeScrollBar() {
 
 void ListView::resizeEvent(QResizeEvent*) { placeScrollBar(); }
 
+namespace {
+
+// Narrow columns were measured for a font with narrower capitals than the sans serif that stands
+// in for it: a text a little too wide is drawn condensed to fit rather than cut off.
+// The blanks a picture pads with give way to the column's own alignment.
+void drawFitted(QPainter& p, const QRect& cell, Qt::Alignment align, const QString& padded) {
+  const QString text = padded.trimmed();
+  const int flags = static_cast<int>(align | Qt::AlignVCenter);
+  int need = p.fontMetrics().horizontalAdvance(text);
+  if (need <= cell.width() || cell.width() <= 0) {
+    p.drawText(cell, flags, text);
+    return;
+  }
+  int stretch = cell.width() * 100 / need;
+  if (stretch < 70) {
+    p.drawText(cell, flags, text);
+    return;
+  }
+  QFont saved = p.font();
+  QFont narrow = saved;
+  narrow.setStretch(stretch);
+  p.setFont(narrow);
+  p.drawText(cell, flags, text);
+  p.setFont(saved);
+}
+
+}  // namespace
+
 void ListView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QPalette& pal = palette();
@@ -99,7 +127,7 @@ void ListView::paintEvent(QPaintEvent*) {
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   p.setClipRect(QRect(g.border, g.border, right - g.border, height() - 2 * g.border));
 
-  const int pad = 2;
+  const int pad = 1;  // between a column's text and its borders
   auto columnLeft = [&](size_t i) {
     int x = g.border;
     for (size_t k = 0; k < i; ++k) x += columns_[k].width;
@@ -113,22 +141,22 @@ void ListView::paintEvent(QPaintEvent*) {
     p.setPen(pal.color(QPalette::ButtonText));
     for (size_t i = 0; i < columns_.size(); ++i) {
       QRect cell(columnLeft(i) + pad, hr.top(), columns_[i].width - 2 * pad, hr.height());
-      p.drawText(cell, static_cast<int>(columns_[i].headerAlign | Qt::AlignVCenter),
-                 columns_[i].header);
+      drawFitted(p, cell, columns_[i].headerAlign, columns_[i].header);
     }
   }
   for (int r = 1; r <= rowCount(); ++r) {
     QRect rr = rowRect(r);
     bool current = r == selected_;
     if (current) {
-      p.fillRect(rr, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+      p.fillRect(
+          rr, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
     }
     p.setPen(pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
                        current ? QPalette::HighlightedText : QPalette::Text));
     const auto& cells = rows_[static_cast<size_t>(r - 1)];
     for (size_t i = 0; i < columns_.size() && i < cells.size(); ++i) {
       QRect cell(columnLeft(i) + pad, rr.top(), columns_[i].width - 2 * pad, rr.height());
-      p.drawText(cell, static_cast<int>(columns_[i].align | Qt::AlignVCenter), cells[i]);
+      drawFitted(p, cell, columns_[i].align, cells[i]);
     }
     if (current && hasFocus()) {
       QStyleOptionFocusRect o;

@@ -40,7 +40,8 @@ class ListView : public QWidget {
   bool thumbShown() const { return scroll_->isVisible(); }
   QScrollBar* scrollBar() const { return scroll_; }
   ListGeometry geometry() const;
-  int rowAt(QPoint p) const;     // 1-based row under p (beyond the page when below it); 0 on the header
+  int rowAt(
+      QPoint p) const;  // 1-based row under p (beyond the page when below it); 0 on the header
   QRect rowRect(int row) const;  // where row (1-based) is drawn
 
   // What the user does.

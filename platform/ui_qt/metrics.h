@@ -38,7 +38,7 @@ struct ListGeometry {
   int border = 1;
   int header = 0;  // 0 when no column has a header
   int row = 0;
-  int rows = 1;    // whole rows that fit, at least one
+  int rows = 1;  // whole rows that fit, at least one
 };
 ListGeometry listGeometry(const DialogUnits& du, int heightPx, bool hasHeader);
 

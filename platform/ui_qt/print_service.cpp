@@ -149,6 +149,14 @@ void installQtPrinting() {
   setImagePainter([](QPainter& p, const QRect& target, const QString& image) {
     return paintImageControl(p, QRectF(target), image.toStdString());
   });
+  // The enlarged preview page: the whole width of the window, scrolled down the page.
+  setScrollingImagePainter(
+      {[](QPainter& p, const QRect& target, const QString& image, int scrollY) {
+         return paintImageControl(p, QRectF(target), image.toStdString(), true, scrollY);
+       },
+       [](const QString& image, int width) {
+         return static_cast<int>(pageHeightAtWidth(image.toStdString(), width));
+       }});
 }
 
 }  // namespace qv::ui

@@ -192,8 +192,10 @@ void QtFrontEnd::input(WindowView& v, const std::function<bool(rt::Window&)>& ac
 }
 
 void QtFrontEnd::tick() {
+  if (syncing_) return;
   rt_.tick(nowHundredths());
-  settle();
+  // Most ticks find every timer still waiting for its interval: nothing to redraw then.
+  if (rt_.runUntilIdle() || changed_) sync();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,6 +205,7 @@ void QtFrontEnd::windowOpened(rt::Window& w) {
   // The procedure fills its lists as soon as it gets control: tell it now how many rows fit.
   WindowView::measureLists(w);
   views_[&w] = std::make_unique<WindowView>(*this, w);
+  changed_ = true;
 }
 
 void QtFrontEnd::windowClosed(rt::Window& w) {
@@ -211,20 +214,25 @@ void QtFrontEnd::windowClosed(rt::Window& w) {
   it->second->detach();
   closing_.push_back(std::move(it->second));
   views_.erase(it);
+  changed_ = true;
 }
 
-void QtFrontEnd::windowChanged(rt::Window&) {}
-void QtFrontEnd::activeChanged(rt::Window*) {}
-void QtFrontEnd::messageBoxOpened(rt::MessageBox&) {}
-void QtFrontEnd::popupOpened(rt::Popup&) {}
-void QtFrontEnd::cursorChanged(bool) {}
+void QtFrontEnd::windowChanged(rt::Window&) { changed_ = true; }
+void QtFrontEnd::activeChanged(rt::Window*) { changed_ = true; }
+void QtFrontEnd::messageBoxOpened(rt::MessageBox&) { changed_ = true; }
+void QtFrontEnd::popupOpened(rt::Popup&) { changed_ = true; }
+void QtFrontEnd::cursorChanged(bool) { changed_ = true; }
 
 void QtFrontEnd::halted(const std::string& text) {
   haltPending_ = true;
   haltText_ = text;
+  changed_ = true;
 }
 
-void QtFrontEnd::standardAction(rt::StdAction a, rt::Window&) { actions_.push_back(a); }
+void QtFrontEnd::standardAction(rt::StdAction a, rt::Window&) {
+  actions_.push_back(a);
+  changed_ = true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing the model
@@ -232,6 +240,7 @@ void QtFrontEnd::standardAction(rt::StdAction a, rt::Window&) { actions_.push_ba
 void QtFrontEnd::sync() {
   if (syncing_) return;
   syncing_ = true;
+  changed_ = false;
   closing_.clear();  // their widgets leave the screen now and are deleted in the event loop
   syncViews();
   syncActive();
@@ -283,8 +292,8 @@ void QtFrontEnd::syncActive() {
   // The keyboard goes where the model has the focus.
   int f = a->focus();
   QWidget* target = f ? v->focusTarget(f) : nullptr;
-  if (target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus &&
-      QApplication::focusWidget() != target) {
+  if (target && target->isVisible() && target->isEnabled() &&
+      target->focusPolicy() != Qt::NoFocus && QApplication::focusWidget() != target) {
     target->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -302,7 +311,8 @@ void QtFrontEnd::syncMessageBoxes() {
   }
   std::erase_if(boxes_, [](const BoxView& b) { return b.done; });
   for (rt::MessageBox* m : open) {
-    bool shown = std::any_of(boxes_.begin(), boxes_.end(), [m](const BoxView& b) { return b.box == m; });
+    bool shown =
+        std::any_of(boxes_.begin(), boxes_.end(), [m](const BoxView& b) { return b.box == m; });
     if (shown) continue;
     auto* mb = new QMessageBox(main_.get());
     mb->setObjectName("qvMessage");
@@ -335,7 +345,8 @@ void QtFrontEnd::syncMessageBoxes() {
 }
 
 void QtFrontEnd::answerBox(int id, int button) {
-  auto it = std::find_if(boxes_.begin(), boxes_.end(), [id](const BoxView& b) { return b.id == id; });
+  auto it =
+      std::find_if(boxes_.begin(), boxes_.end(), [id](const BoxView& b) { return b.id == id; });
   if (it == boxes_.end() || it->done) return;
   it->done = true;
   rt::MessageBox* m = it->box;
@@ -397,7 +408,8 @@ void QtFrontEnd::syncPopups() {
 }
 
 void QtFrontEnd::choosePopup(int id, int number) {
-  auto it = std::find_if(popups_.begin(), popups_.end(), [id](const PopupView& p) { return p.id == id; });
+  auto it =
+      std::find_if(popups_.begin(), popups_.end(), [id](const PopupView& p) { return p.id == id; });
   if (it == popups_.end() || it->done) return;
   it->done = true;
   rt::Popup* p = it->popup;
@@ -559,7 +571,9 @@ QString QtFrontEnd::helpPage(rt::StdAction a) {
   }
 }
 
-void QtFrontEnd::setUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+void QtFrontEnd::setUrlOpener(std::function<bool(const QUrl&)> opener) {
+  openUrl_ = std::move(opener);
+}
 
 void QtFrontEnd::showHelp(rt::StdAction a) {
   QString file = helpFolder() + "/" + helpPage(a);

@@ -55,9 +55,9 @@ class QtFrontEnd : public rt::FrontEnd {
   WindowView* view(const rt::Window& w) const;
   QWidget* widget(const rt::Window& w, int feq) const;
   std::vector<QMessageBox*> messageBoxes() const;  // open message boxes, oldest first
-  QMenu* popupMenu() const;                         // the open popup menu, if any
+  QMenu* popupMenu() const;                        // the open popup menu, if any
   QMessageBox* haltBox() const { return haltBox_; }
-  QString statusText() const;                       // what the frame's status line shows
+  QString statusText() const;  // what the frame's status line shows
 
   // The help: HTML pages in a folder beside the program; the three help items open one each.
   static QString helpFolder();
@@ -128,6 +128,7 @@ class QtFrontEnd : public rt::FrontEnd {
   std::vector<rt::StdAction> actions_;
   int nextId_ = 1;
   bool syncing_ = false;
+  bool changed_ = true;  // the model reported something since the last redraw
   bool finished_ = false;
   bool looping_ = false;
   bool waitCursor_ = false;

@@ -14,9 +14,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <functional>
 
@@ -84,20 +87,67 @@ class SpinBox : public QAbstractSpinBox {
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
+// A picture; one with a scroll bar shows it at its full width and lets the user scroll it (how
+// far is the view's own business: the program only says what the image is).
 class ImageView : public QWidget {
  public:
-  using QWidget::QWidget;
-  QString image;
+  ImageView(QWidget* parent, bool scrolling) : QWidget(parent) {
+    if (!scrolling) return;
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+  }
   std::function<void(QPoint)> onClick;
+  QScrollBar* scrollBar() const { return bar_; }
+
+  void setImage(const QString& image) {
+    if (image == image_) return;
+    image_ = image;
+    if (bar_) bar_->setValue(0);
+    arrange();
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    paintImage(p, rect(), image);
+    if (bar_ && !bar_->isHidden()) {
+      paintScrollingImage(p, content(), image_, bar_->value());
+    } else if (bar_ && contentHeight() > 0) {
+      paintScrollingImage(p, content(), image_, 0);
+    } else {
+      paintImage(p, rect(), image_);
+    }
   }
+  void resizeEvent(QResizeEvent*) override { arrange(); }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && onClick) onClick(e->position().toPoint());
   }
+  void wheelEvent(QWheelEvent* e) override {
+    if (!bar_ || bar_->isHidden()) return QWidget::wheelEvent(e);
+    bar_->setValue(bar_->value() - e->angleDelta().y() * bar_->singleStep() / 40);
+    e->accept();
+  }
+
+ private:
+  int barWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
+  QRect content() const {
+    return bar_ && !bar_->isHidden() ? rect().adjusted(0, 0, -barWidth(), 0) : rect();
+  }
+  int contentHeight() const { return scrollingImageHeight(image_, width() - barWidth()); }
+  void arrange() {
+    if (!bar_) return;
+    int h = contentHeight();
+    bool needed = h > height();
+    bar_->setVisible(needed);
+    bar_->setGeometry(width() - barWidth(), 0, barWidth(), height());
+    bar_->setRange(0, needed ? h - height() : 0);
+    bar_->setPageStep(height());
+    bar_->setSingleStep(std::max(1, height() / 20));
+  }
+
+  QString image_;
+  QScrollBar* bar_ = nullptr;
 };
 
 // A sheet of tabs: the bar along the top and the panel the tabs' controls stand on (they are
@@ -280,7 +330,8 @@ void WindowView::build() {
   font_ = windowFont(d.font, d.fontSize);
   du_ = dialogUnits(font_);
   controls_.assign(static_cast<size_t>(w.controlCount()), ControlView{});
-  for (const rt::Control& c : w.controls()) controls_[static_cast<size_t>(c.feq - 1)].kind = c.desc.kind;
+  for (const rt::Control& c : w.controls())
+    controls_[static_cast<size_t>(c.feq - 1)].kind = c.desc.kind;
 
   QMainWindow* mw = fe_.mainWindow();
   auto* canvas = new Canvas;
@@ -366,9 +417,7 @@ void WindowView::build() {
   }
 
   if (!frame_) {
-    auto close = [this] {
-      fe_.input(*this, [](rt::Window& win) { return win.userClose(); });
-    };
+    auto close = [this] { fe_.input(*this, [](rt::Window& win) { return win.userClose(); }); };
     if (d.mdi) {
       auto* s = new SubWindow;
       s->setWidget(container_);
@@ -433,7 +482,8 @@ void WindowView::buildMenu(int f, const rt::Control& c) {
     if (p && p < f) parent = controls_[static_cast<size_t>(p - 1)].menu;
   }
   if (c.desc.kind == rt::ControlKind::Menu) {
-    QMenu* m = parent ? parent->addMenu(mnemonicText(c.text)) : menuBar_->addMenu(mnemonicText(c.text));
+    QMenu* m =
+        parent ? parent->addMenu(mnemonicText(c.text)) : menuBar_->addMenu(mnemonicText(c.text));
     m->setFont(font_);
     m->setObjectName(qs(c.desc.name));
     cv.menu = m;
@@ -485,8 +535,11 @@ void WindowView::buildControl(int f) {
     }
     case rt::ControlKind::Entry: {
       auto* e = new QLineEdit(canvas);
+      // A read-only entry shows its value but is never where the keyboard goes.
+      if (c.desc.readOnly) e->setFocusPolicy(Qt::NoFocus);
       QObject::connect(e, &QLineEdit::textEdited, e, [this, f](const QString& text) {
-        fe_.input(*this, [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
+        fe_.input(*this,
+                  [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
       });
       made = e;
       break;
@@ -529,7 +582,8 @@ void WindowView::buildControl(int f) {
         fe_.input(*this, [f, steps](rt::Window& win) { return win.userSpin(f, steps); });
       };
       QObject::connect(s->edit(), &QLineEdit::textEdited, s, [this, f](const QString& text) {
-        fe_.input(*this, [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
+        fe_.input(*this,
+                  [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
       });
       made = s;
       break;
@@ -541,7 +595,7 @@ void WindowView::buildControl(int f) {
       break;
     }
     case rt::ControlKind::Image: {
-      auto* im = new ImageView(canvas);
+      auto* im = new ImageView(canvas, c.desc.vscroll);
       // Click regions are in dialog units from the image's top left corner, as its size is.
       im->onClick = [this, f](QPoint p) {
         int x = du_.toX(p.x()), y = du_.toY(p.y());
@@ -593,7 +647,8 @@ void WindowView::buildControl(int f) {
         fe_.input(*this, [f, key, ch](rt::Window& win) { return win.userKey(f, key, ch); });
       };
       l->onClick = [this, f](int row, int button) {
-        fe_.input(*this, [f, row, button](rt::Window& win) { return win.userClickRow(f, row, button); });
+        fe_.input(*this,
+                  [f, row, button](rt::Window& win) { return win.userClickRow(f, row, button); });
       };
       l->onDoubleClick = [this, f](int row) {
         fe_.input(*this, [f, row](rt::Window& win) { return win.userDoubleClickRow(f, row); });
@@ -743,12 +798,7 @@ void WindowView::syncControl(int f) {
       break;
     }
     case rt::ControlKind::Image: {
-      auto* im = static_cast<ImageView*>(wd);
-      QString image = qs(c.image);
-      if (im->image != image) {
-        im->image = image;
-        im->update();
-      }
+      static_cast<ImageView*>(wd)->setImage(qs(c.image));
       break;
     }
     case rt::ControlKind::Box: {

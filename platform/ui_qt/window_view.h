@@ -53,15 +53,15 @@ class WindowView {
 
   QWidget* container() const { return container_; }  // what the MDI child or top window holds
   QMdiSubWindow* subWindow() const { return sub_; }
-  QWidget* topWindow() const { return top_; }          // a window outside the MDI area
-  QWidget* canvas() const { return canvas_; }          // controls sit on it
+  QWidget* topWindow() const { return top_; }  // a window outside the MDI area
+  QWidget* canvas() const { return canvas_; }  // controls sit on it
   QMenuBar* menuBar() const { return menuBar_; }
   QStatusBar* statusBar() const { return status_; }
   const DialogUnits& units() const { return du_; }
   QFont font() const { return font_; }
 
-  QWidget* widget(int feq) const;   // the widget drawing a control (nullptr for menus and tabs)
-  QAction* action(int feq) const;   // menus (their menu action) and menu items
+  QWidget* widget(int feq) const;  // the widget drawing a control (nullptr for menus and tabs)
+  QAction* action(int feq) const;  // menus (their menu action) and menu items
   QMenu* menu(int feq) const;
   // The widget that takes the keyboard for a control.
   QWidget* focusTarget(int feq) const;
@@ -77,8 +77,8 @@ class WindowView {
     QPointer<QWidget> widget;
     QPointer<QAction> action;
     QPointer<QMenu> menu;
-    int tabIndex = -1;  // a tab: its index on its sheet's bar
-    int sheet = 0;      // a tab: its sheet
+    int tabIndex = -1;   // a tab: its index on its sheet's bar
+    int sheet = 0;       // a tab: its sheet
     bool buddy = false;  // a prompt whose mnemonic focuses the control after it
   };
   class Filter;

@@ -319,6 +319,33 @@ TEST_F(BrowseTest, ThePopupOfASelectBrowseSelectsTheRowClicked) {
   EXPECT_EQ(CUS.CUSTNUMBER, "C03");
 }
 
+// The caller of a select browse takes the buffer as the user's choice: nothing but a Select of
+// a row answers completed, not the close box after an update form, nor Select on an empty page.
+TEST_F(BrowseTest, ASelectBrowseAnswersCompletedOnlyForARowSelected) {
+  addCustomers(3);
+  CUS.CUSTNUMBER = "C01";
+  start(customersConfig(), customersWindow(), RequestSelect);
+  ui().press("?INSERT");
+  ui().type("?CUS:CUSTNUMBER", "C04");
+  ui().type("?CUS:COMPANY", "Added while picking");
+  ui().press("?OK");
+  EXPECT_EQ(engine().LocalResponse, ResponseCompleted);  // the form's answer
+  ui().close();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+
+  // A page without rows has nothing to choose: Select (Enter) answers cancelled too.
+  ASSERT_EQ(data::useFile(CUSTOMER), 0);
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  while (CUSTOMER.next() == 0) ASSERT_EQ(CUSTOMER.remove(), 0);
+  data::releaseFile(CUSTOMER);
+  start(customersConfig(), customersWindow(), RequestSelect);
+  ASSERT_EQ(page(), Page{});
+  ui().key(kList, rt::KEY_ENTER);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+}
+
 // ---- update buttons -----------------------------------------------------------------------
 
 TEST_F(BrowseTest, AnInsertedRecordIsHighlighted) {

@@ -182,6 +182,34 @@ void SaleFormWithoutPick() {
   engines::RunForm(config);
 }
 
+// What a form's start hook found: the record after priming, before any window.
+struct StartSeen {
+  std::string arec;
+  bool window = false;
+  int runs = 0;
+};
+StartSeen g_start;
+
+void StartedForm() {
+  static const engines::UpdateFormConfig config = [] {
+    engines::UpdateFormConfig c;
+    c.window.title = "Started";
+    c.window.controls = {entry("?CUS:CUSTNUMBER", cellOf(CUS.CUSTNUMBER), "s7"),
+                         entry("?CUS:AREC", cellOf(CUS.AREC), "s1")};
+    for (auto& b : formButtons()) c.window.controls.push_back(b);
+    c.file = &CUSTOMER;
+    c.prime = [](engines::UpdateForm&) { CUS.AREC = "Y"; };
+    c.start = [](engines::UpdateForm& form) {
+      g_start.arec = CUS.AREC.str();
+      g_start.window = form.hasWindow();
+      ++g_start.runs;
+      MCUSTNO = CUS.CUSTNUMBER;
+    };
+    return c;
+  }();
+  engines::RunForm(config);
+}
+
 class Forms : public FormTest {
  protected:
   void addCustomer(const char* number, const char* name) {
@@ -332,6 +360,39 @@ TEST_F(Forms, ClosingTheProgramAsksAboutUnsavedChangesToo) {
   EXPECT_TRUE(column(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER").empty());
 }
 
+TEST_F(Forms, TheStartHookRunsOnceOnTheReadyRecordBeforeTheWindowAndNeverForADelete) {
+  use({&CUSTOMER});
+  addCustomer("C1", "Acme");
+  struct Case {
+    int32_t request;
+    const char* arec;  // as the hook found it
+    int runs;
+  };
+  const Case cases[] = {{RequestInsert, "Y", 1}, {RequestChange, "", 1}, {RequestDelete, "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    g_start = {};
+    MCUSTNO = "OLD";
+    if (c.request == RequestInsert) {
+      CUSTOMER.clear();
+    } else {
+      readCustomer("C1");
+    }
+    call(StartedForm, c.request);
+    EXPECT_EQ(g_start.runs, c.runs);
+    EXPECT_EQ(g_start.arec, c.arec);
+    EXPECT_FALSE(g_start.window);
+    if (c.request == RequestDelete) {
+      ui().answer(rt::BUTTON_CANCEL);
+      EXPECT_EQ(MCUSTNO, "OLD");
+    } else {
+      EXPECT_EQ(MCUSTNO, c.request == RequestInsert ? "" : "C1");
+      ui().press("?CANCEL");
+    }
+    ASSERT_TRUE(ended);
+  }
+}
+
 // ---- delete ----
 
 TEST_F(Forms, ARefusedDeleteIsOfferedAgainUntilItSucceedsOrTheUserGivesUp) {
@@ -433,15 +494,31 @@ TEST_F(LookupOnEntering, AValueThatNamesNoRecordOpensTheBrowseAndThePickFillsThe
   EXPECT_EQ(ui().text("?INV:LOC"), "B2");
   EXPECT_EQ(ui().focusName(), "?INV:LOC");
 
-  // The browse's answer is the form's: the close box then asks nothing and answers completed,
-  // although the form wrote nothing.
   ui().tab();
   EXPECT_EQ(INV.LOC, "B2");
-  ui().close();
-  EXPECT_FALSE(ui().hasMessage());
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_TRUE(column(QVINV, "INV:INVNDX", "INV:NUM").empty());
+}
+
+// The browse's answer becomes the form's, but the location it filled in is an edit like any
+// other: the close box asks before dropping it. Answered No, nothing is written and the form
+// answers as the browse did.
+TEST_F(LookupOnEntering, APickedValueIsNeverDroppedWithoutTheSaveQuestion) {
+  for (int answer : {rt::BUTTON_NO, rt::BUTTON_YES}) {
+    SCOPED_TRACE(answer);
+    open("");
+    ui().type("?INV:NUM", answer == rt::BUTTON_YES ? "I2" : "I1");
+    ui().focus("?INV:LOC");
+    ASSERT_EQ(ui().top().title(), "Pick Location");
+    ui().doubleClick("?LIST", 1);
+    ASSERT_EQ(ui().top().title(), "Item");
+    ui().close();
+    ASSERT_TRUE(ui().hasMessage());
+    EXPECT_EQ(ui().message().caption, "Update Cancelled");
+    ui().answer(answer);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(response, ResponseCompleted);
+  }
+  EXPECT_EQ(column(QVINV, "INV:INVNDX", "INV:NUM"), (std::vector<std::string>{"I2"}));
+  EXPECT_EQ(column(QVINV, "INV:INVNDX", "INV:LOC"), (std::vector<std::string>{"A1"}));
 }
 
 TEST_F(LookupOnEntering, AClosedBrowseLeavesTheFieldAsItWasWithoutAMessage) {

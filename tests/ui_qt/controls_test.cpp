@@ -9,13 +9,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <filesystem>
 
 #include "platform/runtime/list_format.h"
+#include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/key_codes.h"
 #include "platform/ui_qt/list_view.h"
 #include "platform/ui_qt/metrics.h"
@@ -52,8 +57,9 @@ struct Gallery {
     d.name = "GALLERY$FORMWINDOW";
     d.title = "Every Control";
     d.at = {0, 0, 300, 200};
-    auto add = [&](ControlKind k, const char* n, const char* text, rt::Rect at) -> rt::ControlDesc& {
-      d.controls.push_back(control(k, n, text, at));
+    auto add = [&](ControlKind k, const char* n, const char* text,
+                   rt::Rect at) -> rt::ControlDesc& {
+      d.controls.push_back(rt::control(k, n, at, text));
       return d.controls.back();
     };
     add(ControlKind::Sheet, "?SHEET", "", {4, 4, 292, 112});
@@ -99,7 +105,8 @@ struct Gallery {
     text.parent = "?GENERAL";
     text.use = cellOf(note);
     add(ControlKind::Tab, "?LINES", "&Lines", {}).parent = "?SHEET";
-    auto& list = add(ControlKind::List, "?LIST", "40L|~Number~@s7@60R|~Amount~@n-10.2@", {12, 24, 140, 86});
+    auto& list =
+        add(ControlKind::List, "?LIST", "40L|~Number~@s7@60R|~Amount~@n-10.2@", {12, 24, 140, 86});
     list.parent = "?LINES";
     list.vscroll = true;
     list.imm = true;
@@ -156,37 +163,21 @@ TEST(Controls, EveryKindStandsWhereItsDialogUnitsSayAndNothingIsClippedOrOverlap
   // The window's own font measures the units: a quarter of its average letter, an eighth of
   // its line.
   QFontMetricsF m(v.font());
-  EXPECT_NEAR(du.perX * 4 * 52, m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
-              0.01);
+  EXPECT_NEAR(du.perX * 4 * 52,
+              m.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), 0.01);
   EXPECT_NEAR(du.perY * 8, std::ceil(m.height()), 0.01);
   EXPECT_EQ(v.font().family(), "Liberation Sans");
 
-  std::vector<std::pair<std::string, QRect>> placed;
   for (const rt::Control& c : w.controls()) {
-    QWidget* wd = v.widget(c.feq);
-    if (!wd || !w.shown(c.feq)) continue;
-    SCOPED_TRACE(c.desc.name);
-    EXPECT_EQ(wd->geometry(), du.rect(c.desc.at));
-    EXPECT_TRUE(v.canvas()->rect().contains(wd->geometry()));
-    QString text = qobject_cast<QLabel*>(wd)          ? qobject_cast<QLabel*>(wd)->text()
-                   : qobject_cast<QAbstractButton*>(wd) ? qobject_cast<QAbstractButton*>(wd)->text()
-                   : qobject_cast<QLineEdit*>(wd)      ? qobject_cast<QLineEdit*>(wd)->text()
-                                                       : QString();
-    if (!text.isEmpty()) {
-      int need = wd->fontMetrics().horizontalAdvance(ui::plainText(text.toStdString()));
-      if (qobject_cast<QCheckBox*>(wd)) need += 20;  // the box in front of the text
-      EXPECT_LE(need, wd->width()) << text.toStdString() << " is cut off";
-      EXPECT_LE(wd->fontMetrics().height(), wd->height()) << text.toStdString() << " is cut off";
-    }
-    if (c.desc.kind != ControlKind::Sheet && c.desc.kind != ControlKind::Box) {
-      for (const auto& [other, r] : placed) {
-        EXPECT_FALSE(r.intersects(wd->geometry())) << c.desc.name << " overlaps " << other;
-      }
-      placed.emplace_back(c.desc.name, wd->geometry());
+    if (QWidget* wd = v.widget(c.feq); wd && w.shown(c.feq)) {
+      EXPECT_EQ(wd->geometry(), du.rect(c.desc.at)) << c.desc.name;
     }
   }
-  EXPECT_EQ(qobject_cast<QLineEdit*>(d.widget("Every Control", "?AMOUNT"))->text().trimmed(), "1234.50");
-  EXPECT_EQ(qobject_cast<QLabel*>(d.widget("Every Control", "?TOTAL"))->text().trimmed(), "1234.50");
+  EXPECT_EQ(layoutFaults(w, v), std::vector<std::string>{});
+  EXPECT_EQ(qobject_cast<QLineEdit*>(d.widget("Every Control", "?AMOUNT"))->text().trimmed(),
+            "1234.50");
+  EXPECT_EQ(qobject_cast<QLabel*>(d.widget("Every Control", "?TOTAL"))->text().trimmed(),
+            "1234.50");
   EXPECT_TRUE(qobject_cast<QCheckBox*>(d.widget("Every Control", "?TAXABLE"))->isChecked());
   EXPECT_EQ(qobject_cast<QProgressBar*>(d.widget("Every Control", "?DONE"))->value(), 40);
   EXPECT_FALSE(d.widget("Every Control", "?HELPBUTTON")->isEnabled());
@@ -201,6 +192,7 @@ TEST(Controls, EveryKindStandsWhereItsDialogUnitsSayAndNothingIsClippedOrOverlap
   EXPECT_EQ(w.sheetChoice(w.feq("?SHEET")), 2);
   EXPECT_FALSE(d.widget("Every Control", "?LIST")->isHidden());
   EXPECT_TRUE(d.widget("Every Control", "?NAME")->isHidden());
+  EXPECT_EQ(layoutFaults(w, v), std::vector<std::string>{});
   shot(v.subWindow(), "gallery_lines");
 }
 
@@ -259,9 +251,11 @@ TEST(Controls, EnterPressesTheDefaultButtonEscClosesAndButtonsChecksAndSpinsRepo
   Gallery g;
   std::vector<Seen> log;
   int keepOpen = 1;
-  d.start([&] { galleryProcedure(g, log, [&](rt::Window& w) {
-    if (w.event() == rt::EVENT_CLOSEWINDOW && keepOpen-- > 0) w.cycle();
-  }); });
+  d.start([&] {
+    galleryProcedure(g, log, [&](rt::Window& w) {
+      if (w.event() == rt::EVENT_CLOSEWINDOW && keepOpen-- > 0) w.cycle();
+    });
+  });
   log.clear();
   QTest::keyClick(d.widget("Every Control", "?NAME"), Qt::Key_Return);
   QTest::mouseClick(d.widget("Every Control", "?CANCEL"), Qt::LeftButton);
@@ -282,9 +276,11 @@ TEST(Controls, ATabTheProcedureRefusesStaysBehind) {
   Gallery g;
   std::vector<Seen> log;
   int refuse = 1;
-  d.start([&] { galleryProcedure(g, log, [&](rt::Window& w) {
-    if (w.event() == rt::EVENT_TABCHANGING && refuse-- > 0) w.cycle();
-  }); });
+  d.start([&] {
+    galleryProcedure(g, log, [&](rt::Window& w) {
+      if (w.event() == rt::EVENT_TABCHANGING && refuse-- > 0) w.cycle();
+    });
+  });
   auto* bar = d.widget("Every Control", "?SHEET")->findChild<QTabBar*>();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
   d.flush();
@@ -313,12 +309,12 @@ TEST(Captions, TheFirstAmpersandIsTheMnemonicAndLaterOnesAreShown) {
     const char* widget;
     const char* plain;
   };
-  for (const Case& c : {Case{"E&xit", "E&xit", "Exit"},
-                        Case{"&Print Suppliers & Addresses", "&Print Suppliers && Addresses",
-                             "Print Suppliers & Addresses"},
-                        Case{"Fish && Chips", "Fish && Chips", "Fish & Chips"},
-                        Case{"Trailing &", "Trailing &&", "Trailing &"},
-                        Case{"Close", "Close", "Close"}}) {
+  for (const Case& c :
+       {Case{"E&xit", "E&xit", "Exit"},
+        Case{"&Print Suppliers & Addresses", "&Print Suppliers && Addresses",
+             "Print Suppliers & Addresses"},
+        Case{"Fish && Chips", "Fish && Chips", "Fish & Chips"},
+        Case{"Trailing &", "Trailing &&", "Trailing &"}, Case{"Close", "Close", "Close"}}) {
     EXPECT_EQ(ui::mnemonicText(c.model), c.widget) << c.model;
     EXPECT_EQ(ui::plainText(c.model), c.plain) << c.model;
   }
@@ -353,4 +349,104 @@ TEST(Keys, QtKeysBecomeTheRunTimesCodes) {
     EXPECT_EQ(ui::runtimeKey(c.key, c.mods, QString::fromUtf8(c.text), &ch), c.code) << c.key;
     EXPECT_EQ(ch, c.ch) << c.key;
   }
+}
+
+TEST(Controls, AnImageIsDrawnByThePainterAndAClickReportsItsRegion) {
+  std::vector<std::pair<QString, QSize>> painted;
+  ui::setImagePainter([&](QPainter&, const QRect& target, const QString& image) {
+    painted.emplace_back(image, target.size());
+    return true;
+  });
+  Desk d;
+  std::vector<Seen> log;
+  std::vector<int> regions;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Print Preview";
+    desc.at = {0, 0, 160, 200};
+    desc.controls = {rt::control(ControlKind::Image, "?PAGE", {10, 10, 136, 176})};
+    runLogged(desc, log, [&](rt::Window& w) {
+      rt::Control& page = w.control(w.feq("?PAGE"));
+      if (w.event() == rt::EVENT_OPENWINDOW) {
+        page.image = "page-0001";
+        page.regions = {{{0, 0, 68, 176}, 1}, {{68, 0, 68, 176}, 2}};
+        w.display();
+      }
+      if (w.event() == rt::EVENT_ACCEPTED) regions.push_back(page.clickedRegion);
+    });
+  });
+  QWidget* image = d.widget("Print Preview", "?PAGE");
+  image->grab();  // draws it now
+  ASSERT_FALSE(painted.empty());
+  EXPECT_EQ(painted.back(), std::make_pair(QString("page-0001"), image->size()));
+  const ui::DialogUnits& du = d.view("Print Preview").units();
+  // Regions are in dialog units from the image's corner: 100 units across is the right half.
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(du.x(100), du.y(50)));
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(du.x(10), du.y(50)));
+  EXPECT_EQ(regions, (std::vector<int>{2, 1}));
+  ui::setImagePainter({});
+}
+
+TEST(Controls, AWindowsOwnMenuBarItemsActAtOnceAndTheirKeysWorkAnywhereInIt) {
+  Desk d;
+  std::vector<Seen> log;
+  Long page = 1;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Print Preview";
+    desc.at = {0, 0, 200, 60};
+    auto next = rt::control(ControlKind::MenuItem, "?NEXTPAGE", {}, "&Next Page!");
+    next.key = rt::KEY_PGDN;
+    next.msg = "View the next page(s) of this report";
+    desc.controls = {rt::control(ControlKind::MenuItem, "?CANCELPREVIEW", {}, "&Cancel!"), next,
+                     rt::field(ControlKind::Spin, "?PAGE", cellOf(page), "n5", {10, 10, 40, 10})};
+    runLogged(desc, log);
+  });
+  ui::WindowView& v = d.view("Print Preview");
+  ASSERT_NE(v.menuBar(), nullptr);
+  std::vector<QString> items;
+  for (QAction* a : v.menuBar()->actions()) items.push_back(a->text());
+  EXPECT_EQ(items, (std::vector<QString>{"&Cancel", "&Next Page"}));
+  // The controls stand below the window's menu bar.
+  EXPECT_GE(v.canvas()->geometry().top(), v.menuBar()->geometry().bottom());
+  log.clear();
+  v.menuBar()->actions()[1]->trigger();
+  QTest::keyClick(d.widget("Print Preview", "?PAGE"), Qt::Key_PageDown);
+  EXPECT_EQ(names(log, rt::EVENT_ACCEPTED), (std::vector<std::string>{"?NEXTPAGE", "?NEXTPAGE"}));
+  EXPECT_EQ(page, 1);  // the key went to the item, not to the spin under the focus
+  shot(v.subWindow(), "window_menu_bar");
+}
+
+TEST(Controls, AnImageWithAScrollBarShowsItsPictureAtFullWidthAndScrolls) {
+  Desk d;
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvane-tall-page.png";
+  QImage tall(200, 1000, QImage::Format_RGB32);
+  tall.fill(Qt::white);
+  ASSERT_TRUE(tall.save(QString::fromStdString(file.string())));
+  std::vector<Seen> log;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Print Preview";
+    desc.at = {0, 0, 160, 120};
+    auto page = rt::control(ControlKind::Image, "?SINGLEZOOMIMAGE", {0, 0, 160, 100});
+    page.vscroll = true;
+    desc.controls = {page};
+    runLogged(desc, log, [&](rt::Window& w) {
+      if (w.event() == rt::EVENT_OPENWINDOW) {
+        w.control(w.feq("?SINGLEZOOMIMAGE")).image = file.string();
+        w.display();
+      }
+    });
+  });
+  QWidget* image = d.widget("Print Preview", "?SINGLEZOOMIMAGE");
+  auto* bar = image->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isHidden());
+  int width = image->width() - bar->width();
+  EXPECT_EQ(bar->maximum(), 1000 * width / 200 - image->height());
+  QWheelEvent down(QPointF(10, 10), image->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(image, &down);
+  EXPECT_GT(bar->value(), 0);
+  std::filesystem::remove(file);
 }

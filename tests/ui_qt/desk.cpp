@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
 #include <random>
 #include <stdexcept>
 
@@ -102,13 +106,15 @@ std::filesystem::path shotWithDialogs(ui::QtFrontEnd& fe, const std::string& nam
       QRect caption(at.left() - 1, at.top() - h, at.width() + 2, h);
       p.fillRect(caption.adjusted(0, 0, 0, at.height() + 1), QColor(40, 70, 130));
       p.setPen(Qt::white);
-      p.drawText(caption.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, top->windowTitle());
+      p.drawText(caption.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                 top->windowTitle());
     }
     p.drawPixmap(at.topLeft(), top->grab());
   };
   for (QMessageBox* b : fe.messageBoxes()) drawOver(b);
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMenu*>(top) || (qobject_cast<QMessageBox*>(top) && top->objectName() != "qvMessage")) {
+    if (qobject_cast<QMenu*>(top) ||
+        (qobject_cast<QMessageBox*>(top) && top->objectName() != "qvMessage")) {
       drawOver(top);
     }
   }
@@ -137,13 +143,51 @@ void runLogged(const rt::WindowDesc& d, std::vector<Seen>& log,
   }
 }
 
-rt::ControlDesc control(rt::ControlKind kind, std::string name, std::string text, rt::Rect at) {
-  rt::ControlDesc c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.text = std::move(text);
-  c.at = at;
-  return c;
+std::vector<std::string> layoutFaults(const rt::Window& w, const ui::WindowView& v) {
+  std::vector<std::string> faults;
+  std::vector<std::pair<std::string, QRect>> placed;
+  for (const rt::Control& c : w.controls()) {
+    QWidget* wd = v.widget(c.feq);
+    if (!wd || !w.shown(c.feq)) continue;
+    std::string name = c.desc.name.empty() ? "control " + std::to_string(c.feq) : c.desc.name;
+    if (!v.canvas()->rect().contains(wd->geometry()))
+      faults.push_back(name + " lies outside the window");
+    QString text;
+    int extra = 0;
+    if (auto* l = qobject_cast<QLabel*>(wd)) {
+      text = l->text();
+    } else if (auto* cb = qobject_cast<QCheckBox*>(wd)) {
+      text = cb->text();
+      extra = wd->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+              wd->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    } else if (auto* b = qobject_cast<QPushButton*>(wd)) {
+      text = b->text();
+      extra = 4;
+    }
+    if (!text.isEmpty()) {
+      QFontMetrics m = wd->fontMetrics();
+      int need = m.horizontalAdvance(ui::plainText(text.toStdString())) + extra;
+      if (need > wd->width()) {
+        faults.push_back(name + " \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+                         " pixels, has " + std::to_string(wd->width()));
+      }
+      if (m.height() > wd->height()) {
+        faults.push_back(name + " \"" + text.toStdString() + "\" is cut off at the bottom");
+      }
+    }
+    switch (c.desc.kind) {
+      case rt::ControlKind::Sheet:
+      case rt::ControlKind::Box:
+        continue;
+      default:
+        break;
+    }
+    for (const auto& [other, r] : placed) {
+      if (r.intersects(wd->geometry())) faults.push_back(name + " overlaps " + other);
+    }
+    placed.emplace_back(name, wd->geometry());
+  }
+  return faults;
 }
 
 }  // namespace qv::testing

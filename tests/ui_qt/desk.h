@@ -68,6 +68,9 @@ struct Seen {
 void runLogged(const rt::WindowDesc& d, std::vector<Seen>& log,
                const std::function<void(rt::Window&)>& handler = {});
 
-rt::ControlDesc control(rt::ControlKind kind, std::string name, std::string text, rt::Rect at);
+// What is wrong with how a window is drawn: captions that do not fit their control, controls
+// outside the window, and controls that cover one another (a sheet or box under the controls
+// standing on it is no fault). Empty when every control is readable.
+std::vector<std::string> layoutFaults(const rt::Window& w, const ui::WindowView& v);
 
 }  // namespace qv::testing

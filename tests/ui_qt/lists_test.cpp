@@ -38,17 +38,18 @@ struct Browse {
     rt::WindowDesc d;
     d.title = "Browse Customers";
     d.at = {0, 0, 200, 130};
-    auto list = control(ControlKind::List, "?LIST", "40L|~Cust-No~@s7@60R|~Pd Sales~@n-11.2@",
-                        {4, 4, 150, 100});
+    auto list = rt::control(ControlKind::List, "?LIST", {4, 4, 150, 100},
+                            "40L|~Cust-No~@s7@60R|~Pd Sales~@n-11.2@");
     list.imm = true;
     list.vscroll = true;
-    d.controls = {list, control(ControlKind::Button, "?CLOSE", "Close", {160, 110, 36, 14})};
+    d.controls = {list, rt::control(ControlKind::Button, "?CLOSE", {160, 110, 36, 14}, "Close")};
     runLogged(d, log, [this](rt::Window& w) {
       int f = w.feq("?LIST");
       if (w.event() == rt::EVENT_OPENWINDOW) {
         w.setListSource(f, &page);
         w.setListSelection(f, 1);
-        for (int k : {rt::KEY_INSERT, rt::KEY_DELETE, rt::KEY_CTRLENTER, rt::KEY_MOUSELEFT2}) w.alert(f, k);
+        for (int k : {rt::KEY_INSERT, rt::KEY_DELETE, rt::KEY_CTRLENTER, rt::KEY_MOUSELEFT2})
+          w.alert(f, k);
       }
       w.setThumb(f, thumb);
       w.showVScroll(f, scrollBar);
@@ -119,18 +120,22 @@ TEST(Lists, KeysClicksWheelAndScrollBarReachTheModelAsListInput) {
        rt::KEY_UP, 1},
       {"Down inside the page", [&] { QTest::keyClick(list, Qt::Key_Down); }, rt::EVENT_NEWSELECTION,
        rt::KEY_NONE, 2},
-      {"Page Down", [&] { QTest::keyClick(list, Qt::Key_PageDown); }, rt::EVENT_PAGEDOWN, rt::KEY_PGDN, 1},
-      {"Page Up", [&] { QTest::keyClick(list, Qt::Key_PageUp); }, rt::EVENT_PAGEUP, rt::KEY_PGUP, 1},
+      {"Page Down", [&] { QTest::keyClick(list, Qt::Key_PageDown); }, rt::EVENT_PAGEDOWN,
+       rt::KEY_PGDN, 1},
+      {"Page Up", [&] { QTest::keyClick(list, Qt::Key_PageUp); }, rt::EVENT_PAGEUP, rt::KEY_PGUP,
+       1},
       {"Ctrl+Home", [&] { QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier); },
        rt::EVENT_SCROLLTOP, rt::KEY_CTRLHOME, 1},
       {"Ctrl+End", [&] { QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier); },
        rt::EVENT_SCROLLBOTTOM, rt::KEY_CTRLEND, 1},
-      {"Insert", [&] { QTest::keyClick(list, Qt::Key_Insert); }, rt::EVENT_ALERTKEY, rt::KEY_INSERT, 1},
-      {"Delete", [&] { QTest::keyClick(list, Qt::Key_Delete); }, rt::EVENT_ALERTKEY, rt::KEY_DELETE, 1},
+      {"Insert", [&] { QTest::keyClick(list, Qt::Key_Insert); }, rt::EVENT_ALERTKEY, rt::KEY_INSERT,
+       1},
+      {"Delete", [&] { QTest::keyClick(list, Qt::Key_Delete); }, rt::EVENT_ALERTKEY, rt::KEY_DELETE,
+       1},
       {"Ctrl+Enter", [&] { QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier); },
        rt::EVENT_ALERTKEY, rt::KEY_CTRLENTER, 1},
-      {"a typed letter", [&] { QTest::keyClick(list, 'S'); },
-       rt::EVENT_ALERTKEY, rt::kCharKeyBase + 'S', 1, "S"},
+      {"a typed letter", [&] { QTest::keyClick(list, 'S'); }, rt::EVENT_ALERTKEY,
+       rt::kCharKeyBase + 'S', 1, "S"},
       {"a click on row 3",
        [&] { QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(3).center()); },
        rt::EVENT_NEWSELECTION, rt::KEY_MOUSELEFT, 3},
@@ -143,10 +148,11 @@ TEST(Lists, KeysClicksWheelAndScrollBarReachTheModelAsListInput) {
       {"the wheel a notch down", [&] { wheel(list, -120); }, rt::EVENT_SCROLLDOWN, -1, 1},
       {"the wheel a notch up", [&] { wheel(list, 120); }, rt::EVENT_SCROLLUP, -1, 1},
       {"the scroll bar's down arrow",
-       [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, rt::EVENT_SCROLLDOWN, -1, 1},
-      {"the scroll bar below the thumb",
-       [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, rt::EVENT_PAGEDOWN, rt::KEY_PGDN,
+       [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, rt::EVENT_SCROLLDOWN, -1,
        1},
+      {"the scroll bar below the thumb",
+       [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, rt::EVENT_PAGEDOWN,
+       rt::KEY_PGDN, 1},
       {"the thumb dragged to the bottom",
        [&] {
          bar->setSliderDown(true);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <cctype>
 #include <set>
 
 #include "platform/runtime/procedures.h"
@@ -27,7 +28,8 @@ void answerAnyMessage(Desk& d, const std::string& after) {
   for (int guard = 0; guard < 5 && !d.fe().messageBoxes().empty(); ++guard) {
     QMessageBox* b = d.fe().messageBoxes().front();
     ADD_FAILURE() << after << " asked: " << b->text().toStdString();
-    QTest::mouseClick(b->defaultButton() ? b->defaultButton() : b->buttons().front(), Qt::LeftButton);
+    QTest::mouseClick(b->defaultButton() ? b->defaultButton() : b->buttons().front(),
+                      Qt::LeftButton);
   }
 }
 
@@ -41,6 +43,7 @@ TEST(Smoke, TheFrameOpensEveryMenuStartsWhatExistsAndClosesCleanly) {
   EXPECT_EQ(mw->windowTitle(), "Quorvane");
   rt::Window& frame = d.window("Quorvane");
   ui::WindowView& fv = *d.fe().view(frame);
+  d.flush();
   shot(mw, "frame_empty");
 
   std::vector<QString> titles;
@@ -105,10 +108,24 @@ TEST(Smoke, TheFrameOpensEveryMenuStartsWhatExistsAndClosesCleanly) {
   }
   std::cout << "[          ] procedures started from the frame: " << started.size() << "\n";
 
-  for (QMdiSubWindow* s : d.fe().mdiArea()->subWindowList()) {
-    EXPECT_TRUE(s->isVisible()) << s->windowTitle().toStdString();
+  // Every window is drawn readable: nothing cut off, nothing covering anything else.
+  for (rt::Window* w : d.runtime().windows()) {
+    if (w->desc().frame) continue;
+    ui::WindowView* v = d.fe().view(*w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->outer()->isVisible()) << w->title();
+    EXPECT_EQ(layoutFaults(*w, *v), std::vector<std::string>{}) << w->title();
+    std::string name = "window_" + w->desc().name;
+    for (char& ch : name) {
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    shot(v->outer(), name);
   }
+  EXPECT_EQ(layoutFaults(frame, fv), std::vector<std::string>{});
   fv.action(frame.feq("?TILE"))->trigger();
+  d.flush();
+  shot(mw, "frame_tiled");
+  fv.action(frame.feq("?CASCADE"))->trigger();
   d.flush();
   shot(mw, "frame");
 
@@ -131,10 +148,10 @@ TEST(Smoke, AMessageBoxShowsItsIconButtonsAndDefaultAndAnswersWithThePressedButt
     wd.name = "UPDATELOCATIONS$FORMWINDOW";
     wd.title = "Update Location";
     wd.at = {0, 0, 160, 60};
-    wd.controls = {control(rt::ControlKind::Prompt, "?LOCPROMPT", "&Location:", {6, 8, 40, 10}),
-                   control(rt::ControlKind::Entry, "?LOC:LOCNO", "", {50, 8, 60, 10}),
-                   control(rt::ControlKind::Button, "?OK", "OK", {60, 40, 45, 14}),
-                   control(rt::ControlKind::Button, "?CANCEL", "Cancel", {110, 40, 45, 14})};
+    wd.controls = {rt::control(rt::ControlKind::Prompt, "?LOCPROMPT", {6, 8, 40, 10}, "&Location:"),
+                   rt::control(rt::ControlKind::Entry, "?LOC:LOCNO", {50, 8, 60, 10}, ""),
+                   rt::control(rt::ControlKind::Button, "?OK", {60, 40, 45, 14}, "OK"),
+                   rt::control(rt::ControlKind::Button, "?CANCEL", {110, 40, 45, 14}, "Cancel")};
     rt::Window w(wd);
     while (w.accept()) {
       if (w.event() == rt::EVENT_OPENWINDOW) {

@@ -31,12 +31,10 @@ TEST(FrontEndSide, ShownFollowsTheControlItsTabAndTheSheet) {
   rt.start([&] {
     WindowDesc d;
     d.title = "Tabs";
-    d.controls = {control(ControlKind::Sheet, "?SHEET"),
-                  control(ControlKind::Tab, "?TAB1", "?SHEET"),
-                  control(ControlKind::Entry, "?ONE", "?TAB1"),
-                  control(ControlKind::Tab, "?TAB2", "?SHEET"),
-                  control(ControlKind::Entry, "?TWO", "?TAB2"),
-                  control(ControlKind::Button, "?PLAIN")};
+    d.controls = {
+        control(ControlKind::Sheet, "?SHEET"),        control(ControlKind::Tab, "?TAB1", "?SHEET"),
+        control(ControlKind::Entry, "?ONE", "?TAB1"), control(ControlKind::Tab, "?TAB2", "?SHEET"),
+        control(ControlKind::Entry, "?TWO", "?TAB2"), control(ControlKind::Button, "?PLAIN")};
     Window w(d);
     while (w.accept()) {
       if (w.event() == EVENT_ACCEPTED && w.field() == w.feq("?PLAIN")) {

@@ -1,0 +1,213 @@
+#pragma once
+
+// The report engine: the one procedure skeleton behind every printed output. A report procedure
+// is a ReportConfig handed to RunReport(), which is the whole procedure:
+//
+//   void CUSTOMERLIST() { engines::RunReport(customerListReport()); }
+//
+// A run, as every report does it:
+//
+//   start    the report's own variables cleared, the filter's globals made known by name, the
+//            request taken, the run date set, the files counted in (opened by their first user),
+//            the progress total and batch size set, the progress window opened ("0% Completed",
+//            the report's title and line of text), "QUICKSCAN=on" to the QUICKSCAN files.
+//   opened   the view (primary file in its order, joins, filter) is opened and read up to its
+//            first row. No row: the window closes, nothing is printed, the answer is
+//            ResponseCancelled. Otherwise the report opens; a previewed report's pages go to its
+//            page-image queue, a direct report's to its print job.
+//   timer    a batch of rows per tick: compute the row's variables, print its detail band(s),
+//            read the next row. The end of the view (or a read error, after message 35 naming
+//            the report's file text) completes the run and closes the window.
+//   Cancel   (or the window closed any other way before the end): the run is cancelled.
+//   end      "QUICKSCAN=off"; a completed previewed report finishes its last page and goes to
+//            REPORTPREVIEW, and is printed only when the preview answers ResponseCompleted; the
+//            report closes (a direct report's job is printed with every page it produced, also
+//            when cancelled); the page images are deleted; the files are counted out;
+//            ProcResponse is the run's answer.
+//
+// Printing goes to the printer chosen in Print Setup, or, with none (or PDF chosen), to a PDF
+// file in the print folder; the user is told where the file went, and why printing failed. A
+// direct report's pages wait in the run's spool as each one fills and go to the printer as one
+// job when the report closes: the print layer takes whole jobs.
+//
+// Progress: the percentage is progress count / progress total, truncated to a whole number and
+// never past 100; the thermometer and the "N3" "% Completed" text are refreshed only when that
+// whole number changes, and no longer once it has reached 100. The progress total is the primary
+// file's record count or its size in bytes (each row of a new primary record adds 1, or the size
+// of that record: the rows a join makes of one record count once), or a fixed estimate (every
+// row adds 1). A total that is zero (an empty file that grew, an estimate of 0) shows 100 as soon
+// as a row has been read.
+//
+// Hooks, for the reports that need more than a view read into one detail band (all optional):
+//
+//   computeRow(run)  before each row prints: the report's own variables (ITEMTOTAL, EXTENSIONS)
+//                    from the record buffers, lookups of related records. The default does
+//                    nothing.
+//   printRow(run)    prints the row: any number of detail bands, chosen by name
+//                    (run.printDetail("total line")), or none. The default prints the first
+//                    detail band once.
+//   loop             replaces the reading loop (the statements read CUSTOMER and RECEIVE
+//                    themselves): loop.start(run) on window opened, returning false when there
+//                    is nothing to print; loop.tick(run) on every timer tick, returning true
+//                    once the run is complete. Both use the run's services below (openReport,
+//                    printDetail, the progress setters, readNext for a view). The default is the
+//                    view loop described above.
+//   beforeClose(run) at the end, after the preview step and before the report closes, whatever
+//                    the outcome (the statements' copies step); run.printer() is null when the
+//                    report never opened.
+//
+// The run's state members carry the names the report algorithms use.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engines/report_layout.h"
+#include "platform/files/data_file.h"
+#include "platform/files/view.h"
+#include "platform/print/printer.h"
+#include "platform/print/spool.h"
+#include "platform/runtime/window.h"
+#include "platform/runtime/window_desc.h"
+#include "platform/values/cell.h"
+#include "platform/values/text.h"
+
+namespace qv::engines {
+
+enum class ReportOutput { Preview, Direct };
+enum class ProgressKind { RecordCount, ByteSize, Fixed };
+
+// A file joined to the rows of the view: read through `key`, whose leading components equal the
+// `links` (fields of the primary file or of a file joined before it, by full name).
+struct ReportJoin {
+  files::DataFile* file = nullptr;
+  std::string key;
+  std::vector<std::string> links;
+};
+
+// A value known by name: a global that the filter names ("Location1"), or one of the report's
+// own variables, which layouts name and which are cleared when a run starts.
+struct ReportValue {
+  std::string name;
+  Cell cell;
+};
+
+class ReportRun;
+
+struct ReportLoop {
+  std::function<bool(ReportRun&)> start;
+  std::function<bool(ReportRun&)> tick;
+};
+
+struct ReportConfig {
+  std::string procedure;  // "CUSTOMERLIST": names the progress window and the print job
+  ReportLayout layout;
+
+  // The view.
+  files::DataFile* primary = nullptr;
+  std::string order;  // a key of the primary file; "" reads it in file order
+  std::vector<ReportJoin> joins;
+  std::string filter;  // "" for none
+  std::vector<ReportValue> globals;
+  std::vector<ReportValue> variables;
+  bool runDate = false;  // sets DAT, the run date, which layouts name "DAT"
+
+  // Files counted in, in this order; the files that receive "QUICKSCAN=on" and "=off".
+  std::vector<files::DataFile*> files;
+  std::vector<files::DataFile*> quickScan;
+
+  ReportOutput output = ReportOutput::Preview;
+  ProgressKind progress = ProgressKind::RecordCount;
+  int estimate = 0;  // ProgressKind::Fixed
+  int batch = 25;
+  std::string title = "Generating Report";  // or "Printing Report"
+  std::string userText;                     // the progress window's line of text
+  std::string fileText;                     // what message 35 calls the file ("Customer")
+
+  std::function<void(ReportRun&)> computeRow;
+  std::function<void(ReportRun&)> printRow;
+  ReportLoop loop;
+  std::function<void(ReportRun&)> beforeClose;
+};
+
+// The progress window every report and batch run shows, named "<procedure>$PROGRESSWINDOW".
+rt::WindowDesc progressWindow(const std::string& procedure);
+
+// The whole report procedure. Throws std::invalid_argument, before anything else happens, for a
+// configuration that names no primary file (without its own loop), keys, fields or bands that do
+// not exist.
+void RunReport(const ReportConfig& config);
+
+class ReportRun {
+ public:
+  ReportRun(const ReportConfig& config, int32_t& localRequest, int32_t& localResponse);
+  ~ReportRun();
+  ReportRun(const ReportRun&) = delete;
+  ReportRun& operator=(const ReportRun&) = delete;
+
+  const ReportConfig& config() const { return config_; }
+
+  // ---- state ----
+  int32_t& LocalRequest;
+  int32_t& LocalResponse;
+  // 64 bits: a file's size in bytes passes 32 bits long before its record count does.
+  int64_t ProgressTotal = 0;
+  int32_t BatchSize = 0;
+  int64_t ProgressCount = 0;
+  uint8_t PercentDone = 0;
+  uint8_t ThermometerValue = 0;
+  uint8_t RecordStatus = 0;  // 0 in range, 1 out of range
+  Text<20> DAT;
+  print::PageImageQueue PageImages;  // previewed reports: their finished pages
+
+  // ---- services for hooks and loops ----
+  files::View* view() { return view_.get(); }
+  rt::Window& window() { return *window_; }
+  // The open report; null before openReport().
+  ReportPrinter* printer() { return printer_.get(); }
+
+  // Opens the report: its pages go to PageImages (previewed) or the print job (direct).
+  void openReport();
+  // Prints a detail band of the layout (the first one when no name is given).
+  void printDetail(std::string_view band = {});
+  // Reads the next row of the view and validates it: RecordStatus 0 and true when a row was
+  // read; at the end, or after a read error (reported with message 35), 1 and false.
+  bool readNext();
+  // Adds to the progress count and refreshes the percentage when its whole number changed.
+  void addProgress(int64_t amount);
+  // Sets the percentage directly (a loop that measures its own progress), 0..100.
+  void showPercent(int percent);
+
+  // ---- the procedure's event handling ----
+  void start();  // steps 1, 2, 4 to 8 of the start
+  // Window opened: the loop's start. False when the window was closed (nothing to print).
+  bool opened();
+  // A timer tick: the loop's tick; closes the window when the run is complete.
+  void tick();
+  void cancel();
+  void end();  // the end steps up to closing the report and emptying the queue
+
+ private:
+  bool viewStart();
+  bool viewTick();
+  void reportFailure();
+  void printedOutcome(const print::PrintOutcome& outcome);
+
+  const ReportConfig& config_;
+  std::unique_ptr<files::View> view_;
+  std::unique_ptr<rt::Window> window_;
+  std::unique_ptr<PageSink> sink_;
+  std::unique_ptr<print::PageImageQueue> jobPages_;  // direct reports: the print job's pages
+  std::unique_ptr<ReportPrinter> printer_;
+  ReportNames names_;
+  int feqPct_ = 0, feqThermometer_ = 0;
+  bool finished_ = false;  // the loop reached its end: the run is complete
+  int64_t lastPrimary_ = 0;  // the primary record of the row last read (views with joins)
+
+  friend void RunReport(const ReportConfig& config);
+};
+
+}  // namespace qv::engines

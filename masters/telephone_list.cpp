@@ -1,0 +1,37 @@
+#include "masters/telephone_list.h"
+
+#include "platform/runtime/events.h"
+#include "shell/globals.h"
+
+namespace qv::masters {
+
+void addTelephoneList(engines::UpdateFormConfig& form, engines::BrowseConfig list,
+                      const TelephoneOwner& owner) {
+  list.embedded = true;
+  form.list = std::move(list);
+  const Cell number = owner.number;
+  const Cell phoneOwner = owner.phoneOwner;
+  const bool follow = owner.listFollowsNumber;
+
+  // The list's first new selection reaches the form before the number field's first selected
+  // event, and copies MCUSTNO into the number: MCUSTNO must hold this record's number by then,
+  // not the number of whichever record a form edited last.
+  form.start = [number](engines::UpdateForm&) { cellOf(MCUSTNO).copyFrom(number); };
+
+  auto toGlobal = [number](engines::UpdateForm&) { cellOf(MCUSTNO).copyFrom(number); };
+  form.handlers.push_back({owner.numberControl, rt::EVENT_SELECTED, toGlobal});
+  form.handlers.push_back(
+      {owner.numberControl, rt::EVENT_ACCEPTED, [number, follow](engines::UpdateForm& f) {
+         cellOf(MCUSTNO).copyFrom(number);
+         if (follow) f.RefreshWindow();
+       }});
+  form.handlers.push_back({form.list->list, 0, [number](engines::UpdateForm& f) {
+                             number.copyFrom(cellOf(MCUSTNO));
+                             f.window().display();
+                           }});
+  form.handlers.push_back(
+      {form.list->insertButton, rt::EVENT_ACCEPTED,
+       [number, phoneOwner](engines::UpdateForm&) { phoneOwner.copyFrom(number); }});
+}
+
+}  // namespace qv::masters

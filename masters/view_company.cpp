@@ -1,0 +1,52 @@
+// VIEWCOMPANY: the browse of the selling companies, for maintenance from the menu and for
+// picking the company of an invoice or of the statements.
+
+#include "data/dictionary.h"
+#include "engines/browse_list.h"
+#include "masters/masters.h"
+#include "masters/window_parts.h"
+#include "platform/runtime/procedures.h"
+
+namespace qv::masters {
+
+namespace {
+
+const engines::BrowseConfig& configuration() {
+  static const engines::BrowseConfig config = [] {
+    engines::BrowseConfig c;
+    c.file = &data::COMPANY;
+    c.fileDescription = "Company";
+    c.columns = {"COM:CONO", "COM:CO1"};
+    c.orders = {{"COM:COMKEY", "", "COM:CONO"}};
+    c.updateProcedure = "COMPANYUPDATE";
+    return c;
+  }();
+  return config;
+}
+
+// Window layout: number and name, twelve rows, the buttons beside the list.
+const rt::WindowDesc& window() {
+  static const rt::WindowDesc desc = [] {
+    rt::WindowDesc d;
+    d.name = "VIEWCOMPANY$BROWSEWINDOW";
+    d.title = "Company Invoice Formats";
+    d.at = {0, 0, 262, 142};
+    d.controls.push_back(pagedList("?LIST", "10L|M~No~@s1@160C|M~Name~L@s40@", {6, 6, 196, 130},
+                                   "Browsing Records"));
+    d.controls.push_back(button("?SELECT", "&Select", {210, 6, 45, 14}));
+    d.controls.push_back(button("?INSERT", "&Insert", {210, 40, 45, 14}));
+    d.controls.push_back(button("?CHANGE", "&Change", {210, 58, 45, 14}));
+    d.controls.push_back(button("?DELETE", "&Delete", {210, 76, 45, 14}));
+    d.controls.push_back(button("?CLOSE", "Close", {210, 122, 45, 14}));
+    return d;
+  }();
+  return desc;
+}
+
+}  // namespace
+
+void VIEWCOMPANY() { engines::RunBrowse(configuration(), window()); }
+
+QV_PROCEDURE(VIEWCOMPANY);
+
+}  // namespace qv::masters
