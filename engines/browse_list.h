@@ -296,7 +296,9 @@ class BrowseList : public rt::ListSource {
 
 // A stand-alone browse procedure: VIEWCUSTOMERS() is RunBrowse(its configuration, its window).
 // The window holds the list, the sheet and tabs of the sort orders, and the Select, Insert,
-// Change, Delete and Close buttons named in the configuration.
+// Change, Delete and Close buttons named in the configuration. Started to pick a record, it
+// answers completed only when the user selected a row: its caller takes the record buffer as the
+// choice, so the close box answers cancelled even after an update form completed.
 void RunBrowse(const BrowseConfig& config, const rt::WindowDesc& window);
 
 }  // namespace qv::engines

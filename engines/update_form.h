@@ -161,6 +161,9 @@ class UpdateForm {
   void DeleteRecord();
   void RefreshWindow();
   void WriteRecord();
+  // Closes without a question once the form has written its record, or when a procedure it
+  // called answered completed and nothing is left unsaved; edits not yet saved are asked about
+  // (message 33) whatever a called procedure answered.
   void CheckClose();
   void EndProcedure();
   // The record buffer differs from SavedRecord, or a field holds typed text not yet taken in.

@@ -30,7 +30,8 @@ void addBalanceForward(engines::UpdateForm& form) {
   if (w.validating()) return;
   const Number sum = CUS.CURRREC + CUS.DAY30;
   if (!CUS.CURRREC.trySet(sum)) {
-    // Refused as a value a picture refuses: said in plain words, the field back as it was.
+    // Refused as a value a picture refuses, in plain words; the balance forward goes back to
+    // what the record held when the form opened, the receivable stays as it is.
     const Decimal<9, 2> typed = CUS.DAY30;
     const files::SaveArea edits = CUSTOMER.save();
     CUSTOMER.restore(form.SavedRecord);

@@ -4,15 +4,12 @@
 #include "data/dictionary.h"
 #include "engines/update_form.h"
 #include "masters/masters.h"
+#include "masters/window_parts.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
 
 namespace {
-
-using rt::control;
-using rt::ControlDesc;
-using rt::ControlKind;
 
 const engines::UpdateFormConfig& configuration() {
   static const engines::UpdateFormConfig config = [] {
@@ -21,19 +18,11 @@ const engines::UpdateFormConfig& configuration() {
     d.name = "UPDATELOCATIONS$FORMWINDOW";
     d.title = "Update Location";
     d.at = {0, 0, 170, 70};
-    d.controls.push_back(
-        control(ControlKind::Prompt, "?LOC:LOCNO:PROMPT", {8, 10, 40, 10}, "Location:"));
-    ControlDesc code = control(ControlKind::Entry, "?LOC:LOCNO", {52, 9, 68, 12});
-    code.picture = "s12";
-    code.use = cellOf(data::LOC.LOCNO);
-    d.controls.push_back(code);
-    ControlDesc ok = control(ControlKind::Button, "?OK", {20, 32, 45, 14}, "OK");
-    ok.isDefault = true;
-    d.controls.push_back(ok);
-    d.controls.push_back(control(ControlKind::Button, "?CANCEL", {75, 32, 45, 14}, "Cancel"));
-    ControlDesc action = control(ControlKind::Display, "?ACTIONMESSAGE", {8, 54, 144, 10});
-    action.picture = "s40";
-    d.controls.push_back(action);
+    labelled(d, "?LOC:LOCNO", "Location:", cellOf(data::LOC.LOCNO), "s12", {8, 10, 40, 10},
+             {52, 9, 68, 12});
+    d.controls.push_back(button("?OK", "OK", {20, 32, 45, 14}, true));
+    d.controls.push_back(button("?CANCEL", "Cancel", {75, 32, 45, 14}));
+    d.controls.push_back(display("?ACTIONMESSAGE", Cell{}, "s40", {8, 54, 144, 10}));
 
     c.file = &data::QVLOCS;
     c.files = {&data::QVLOCS};

@@ -1,5 +1,7 @@
 #include "platform/ui_qt/list_view.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,6 +135,12 @@ void ListView::paintEvent(QPaintEvent*) {
     for (size_t k = 0; k < i; ++k) x += columns_[k].width;
     return x;
   };
+  // The last column takes the rest of the list, as far as the scroll bar.
+  auto columnWidth = [&](size_t i) {
+    int w = columns_[i].width;
+    if (i + 1 == columns_.size()) w = std::max(w, right - columnLeft(i));
+    return w;
+  };
   if (g.header) {
     QRect hr(g.border, g.border, right - g.border, g.header);
     p.fillRect(hr, pal.button());
@@ -140,7 +148,7 @@ void ListView::paintEvent(QPaintEvent*) {
     p.drawLine(hr.bottomLeft(), hr.bottomRight());
     p.setPen(pal.color(QPalette::ButtonText));
     for (size_t i = 0; i < columns_.size(); ++i) {
-      QRect cell(columnLeft(i) + pad, hr.top(), columns_[i].width - 2 * pad, hr.height());
+      QRect cell(columnLeft(i) + pad, hr.top(), columnWidth(i) - 2 * pad, hr.height());
       drawFitted(p, cell, columns_[i].headerAlign, columns_[i].header);
     }
   }
@@ -155,7 +163,7 @@ void ListView::paintEvent(QPaintEvent*) {
                        current ? QPalette::HighlightedText : QPalette::Text));
     const auto& cells = rows_[static_cast<size_t>(r - 1)];
     for (size_t i = 0; i < columns_.size() && i < cells.size(); ++i) {
-      QRect cell(columnLeft(i) + pad, rr.top(), columns_[i].width - 2 * pad, rr.height());
+      QRect cell(columnLeft(i) + pad, rr.top(), columnWidth(i) - 2 * pad, rr.height());
       drawFitted(p, cell, columns_[i].align, cells[i]);
     }
     if (current && hasFocus()) {
@@ -169,7 +177,7 @@ void ListView::paintEvent(QPaintEvent*) {
   p.setPen(pal.color(QPalette::Midlight));
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (!columns_[i].rightBorder) continue;
-    int x = columnLeft(i + 1) - 1;
+    int x = columnLeft(i) + columnWidth(i) - 1;
     p.drawLine(x, g.border, x, height() - g.border);
   }
 }

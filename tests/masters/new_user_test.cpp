@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/dictionary.h"
@@ -49,6 +51,34 @@ class NewUser : public MastersTest {
     return out;
   }
 };
+
+// Every way the frame offers into the master files opens its browse in a window of its own.
+TEST_F(NewUser, FindsEveryMasterFileOnTheFramesMenuAndToolbar) {
+  start(MAIN);
+  frame = ui().find("Quorvane");
+  ASSERT_NE(frame, nullptr);
+  const std::pair<const char*, const char*> commands[] = {
+      {"?VIEWVIEWCOMPANY", "Company Invoice Formats"}, {"?VIEWLOCATIONS", "Browse Location"},
+      {"?VIEWINVENTORY", "Browse Inventory"},          {"?VIEWVIEWCUSTOMERS", "Browse Customers"},
+      {"?VIEWSUPPLIERS", "Browse Suppliers"},          {"?INVENTORYBUTTON", "Browse Inventory"},
+      {"?CUSTOMERSBUTTON", "Browse Customers"},        {"?SUPPLIERSBUTTON", "Browse Suppliers"},
+  };
+  for (auto [control, title] : commands) {
+    SCOPED_TRACE(control);
+    EXPECT_TRUE(frame->control(control).enabled);
+    const size_t open = ui().windows().size();
+    fromFrame(control);
+    EXPECT_EQ(ui().top().title(), title);
+    EXPECT_EQ(ui().windows().size(), open + 1);
+    EXPECT_FALSE(ui().visible("?SELECT"));  // maintenance: nothing to pick
+  }
+  // Started twice, a browse counts itself in twice; closing both closes its file.
+  EXPECT_EQ(data::useCountOf(data::QVINV), 2);
+  fromFrame("?EXIT");
+  EXPECT_TRUE(s.runtime().allEnded());
+  EXPECT_EQ(data::useCountOf(data::QVINV), 0);
+  EXPECT_FALSE(data::QVINV.isOpen());
+}
 
 TEST_F(NewUser, SetsUpTheMasterFilesThroughTheWindowsAndFindsEveryFieldStored) {
   start(MAIN);
