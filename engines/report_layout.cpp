@@ -125,10 +125,10 @@ struct ReportPrinter::Placed {
   print::Font font;
   std::string text;
   std::optional<Picture> picture;
-  Cell cell;                         // Variable: the value, or its copy in a group footer
-  std::vector<unsigned char> copy;   // group footers: the value at the group's last detail
-  Cell source;                       // ... copied from here
-  int total = -1;                    // Total: index into totals_
+  Cell cell;                        // Variable: the value, or its copy in a group footer
+  std::vector<unsigned char> copy;  // group footers: the value at the group's last detail
+  Cell source;                      // ... copied from here
+  int total = -1;                   // Total: index into totals_
   int lineWidth = 10;
 };
 
@@ -141,8 +141,8 @@ struct ReportPrinter::Band {
 struct ReportPrinter::Total {
   Cell source;
   Number sum;
-  int group = -1;           // reset when this group opens; -1 never
-  std::vector<int> tally;   // detail indexes that add to it; empty: all
+  int group = -1;          // reset when this group opens; -1 never
+  std::vector<int> tally;  // detail indexes that add to it; empty: all
 };
 
 struct ReportPrinter::Group {
@@ -185,8 +185,8 @@ ReportPrinter::ReportPrinter(const ReportLayout& layout, const ReportNames& name
     auto group = std::make_unique<Group>();
     std::optional<Cell> v = names.find(rg.variable);
     if (!v) {
-      throw std::invalid_argument(layout.name + ": the group " + rg.name + " is on " +
-                                  rg.variable + ", which names no value");
+      throw std::invalid_argument(layout.name + ": the group " + rg.name + " is on " + rg.variable +
+                                  ", which names no value");
     }
     group->variable = *v;
     group->lastCell = copyCell(*v, group->last);
@@ -208,7 +208,7 @@ ReportPrinter::ReportPrinter(const ReportLayout& layout, const ReportNames& name
 ReportPrinter::~ReportPrinter() = default;
 
 std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b, int group,
-                                                           const ReportNames& names) {
+                                                            const ReportNames& names) {
   auto out = std::make_unique<Band>();
   out->name = b.name;
   out->at = b.at;
@@ -244,7 +244,8 @@ std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b,
       t->source = p.cell;
       if (f.reset == TotalReset::Group) {
         if (group < 0) {
-          throw std::invalid_argument(where(f) + ": a total reset per group belongs in a group's "
+          throw std::invalid_argument(where(f) +
+                                      ": a total reset per group belongs in a group's "
                                       "header or footer");
         }
         t->group = group;
@@ -298,11 +299,22 @@ void ReportPrinter::print(int detailIndex) {
     }
   }
   if (groupsOpen_ && breakAt < groups_.size()) closeGroups(breakAt);
-  if (!groupsOpen_ || breakAt < groups_.size()) openGroups(breakAt);
+  if (!groupsOpen_ || breakAt < groups_.size()) {
+    // The headers go with the detail they open: none is left alone at the foot of a page.
+    int needed = d.at.h;
+    for (size_t g = breakAt; g < groups_.size(); ++g) {
+      if (groups_[g]->header) needed += groups_[g]->header->at.h;
+    }
+    const print::Rect& area = layout_.detailArea;
+    if (page_ && placedOnPage_ && y_ + needed > area.y + area.h && needed <= area.h) endPage();
+    if (failed()) return;
+    openGroups(breakAt);
+  }
   groupsOpen_ = true;
 
   // The page break comes first, so that the footer of the page it ends leaves this detail out.
   room(d.at.h);
+  if (failed()) return;
   for (auto& t : totals_) {
     if (!t->tally.empty() &&
         std::find(t->tally.begin(), t->tally.end(), detailIndex) == t->tally.end()) {
@@ -358,6 +370,7 @@ void ReportPrinter::room(int height) {
     beginPage();
   } else if (placedOnPage_ && y_ + height > area.y + area.h) {
     endPage();
+    if (failed()) return;
     beginPage();
   }
   placedOnPage_ = true;
@@ -366,6 +379,7 @@ void ReportPrinter::room(int height) {
 void ReportPrinter::placeBand(Band& b) {
   if (failed()) return;
   room(b.at.h);
+  if (failed()) return;
   draw(b, layout_.detailArea.x, y_);
   y_ += b.at.h;
 }
@@ -417,8 +431,8 @@ void ReportPrinter::draw(const Band& b, int x, int y) {
         const Number& sum = totals_[static_cast<size_t>(p.total)]->sum;
         // Formatted from an exact copy at the picture's places, so that a sum of decimals shows
         // exactly; a sum too large for that, or of reals, goes through a real.
-        int places = p.picture && p.picture->type() == Picture::Type::Number ? p.picture->places()
-                                                                              : -1;
+        int places =
+            p.picture && p.picture->type() == Picture::Type::Number ? p.picture->places() : -1;
         std::optional<int64_t> scaled =
             places >= 0 && sum.isExact() ? sum.toScaled(18, places) : std::nullopt;
         int64_t raw = scaled ? *scaled : 0;

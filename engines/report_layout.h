@@ -21,7 +21,8 @@
 //     variables with their values at the previous detail: a change in a group closes it and every
 //     group inside it (footers innermost first), then opens them again (headers outermost first).
 //     A group with page-after finishes the page after its footer; the next band begins a new page
-//     (so a report never ends on a blank page).
+//     (so a report never ends on a blank page). Headers keep with the detail they open: when the
+//     headers and the detail do not fit in what is left of the page, all of them go to the next.
 //   - Values in a group footer are those of the group's last detail: the printer keeps a copy of
 //     every value a footer shows each time a detail prints, and the footer shows the copies.
 //   - Totals add their value each time a detail band prints (every detail band, or only those
@@ -229,7 +230,7 @@ class ReportPrinter {
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<std::unique_ptr<Total>> totals_;
   std::unique_ptr<print::Page> page_;
-  int y_ = 0;  // where the next band goes on the page in progress
+  int y_ = 0;                  // where the next band goes on the page in progress
   bool placedOnPage_ = false;  // a band is on the page in progress
   bool groupsOpen_ = false;
   int pageNumber_ = 0;

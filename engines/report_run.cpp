@@ -33,6 +33,8 @@ class NoSink : public PageSink {
 };
 
 void addNames(const ReportConfig& config, Text<20>& dat, ReportNames& names) {
+  // The report's own names come last, so that they win over a global of the same name.
+  for (const ReportValue& g : config.globals) names.add(g.name, g.cell);
   for (const ReportValue& v : config.variables) names.add(v.name, v.cell);
   names.add("DAT", cellOf(dat));
 }
@@ -44,11 +46,11 @@ Cell linkCell(const ReportConfig& config, size_t join, const std::string& name) 
   for (files::DataFile* f : earlier) {
     size_t colon = name.find(':');
     if (colon == std::string::npos || f->prefix().size() != colon) continue;
-    bool samePrefix = std::equal(f->prefix().begin(), f->prefix().end(), name.begin(),
-                                 [](char a, char b) {
-                                   return std::toupper(static_cast<unsigned char>(a)) ==
-                                          std::toupper(static_cast<unsigned char>(b));
-                                 });
+    bool samePrefix =
+        std::equal(f->prefix().begin(), f->prefix().end(), name.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
+        });
     if (!samePrefix) continue;
     if (const files::Field* field = f->field(name)) return field->cell;
   }
@@ -112,14 +114,14 @@ ReportRun::~ReportRun() {
 }
 
 void ReportRun::start() {
-  // 1. The report's own variables start clear.
+  // The report's own variables start clear.
   for (const ReportValue& v : config_.variables) v.cell.clear();
   addNames(config_, DAT, names_);
-  // 2. The globals the filter names.
+  // The globals the filter names.
   for (const ReportValue& g : config_.globals) rt::bindings().bind(g.name, g.cell);
-  // 4. The run date.
+  // The run date.
   if (config_.runDate) DAT = std::to_string(Date::today().number());
-  // 6. Progress.
+  // Progress.
   switch (config_.progress) {
     case ProgressKind::RecordCount:
       ProgressTotal = config_.primary ? std::max<int64_t>(0, config_.primary->records()) : 0;
@@ -135,7 +137,7 @@ void ReportRun::start() {
   ProgressCount = 0;
   PercentDone = 0;
   ThermometerValue = 0;
-  // 7. The progress window.
+  // The progress window.
   window_ = std::make_unique<rt::Window>(progressWindow(config_.procedure));
   feqPct_ = window_->feq(kPctText);
   feqThermometer_ = window_->feq(kThermometer);
@@ -143,12 +145,12 @@ void ReportRun::start() {
   window_->setText(feqPct_, "0% Completed");
   window_->setTitle(config_.title);
   window_->setText(window_->feq(kUserString), config_.userText);
-  // 8. Read-ahead for the pass.
+  // Read-ahead for the pass.
   for (files::DataFile* f : config_.quickScan) f->send("QUICKSCAN=on");
 }
 
 bool ReportRun::opened() {
-  bool go = config_.loop.start ? config_.loop.start(*this) : viewStart();
+  bool go = config_.loop.start ? config_.loop.start(*this) : startView();
   if (!go) {
     LocalResponse = ResponseCancelled;
     window_->close();
@@ -156,7 +158,7 @@ bool ReportRun::opened() {
   return go;
 }
 
-bool ReportRun::viewStart() {
+bool ReportRun::startView() {
   view_ = std::make_unique<files::View>(*config_.primary);
   if (config_.order.empty()) {
     view_->setFileOrder();
@@ -290,6 +292,8 @@ void ReportRun::cancel() {
 }
 
 void ReportRun::reportFailure() {
+  if (failureShown_) return;
+  failureShown_ = true;
   rt::Runtime::current().message(
       "The report stopped: its pages cannot be kept (" + printer_->error() + ").", "Report Error",
       rt::Icon::Exclamation, rt::BUTTON_OK, rt::BUTTON_OK);

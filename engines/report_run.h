@@ -50,8 +50,9 @@
 //                    themselves): loop.start(run) on window opened, returning false when there
 //                    is nothing to print; loop.tick(run) on every timer tick, returning true
 //                    once the run is complete. Both use the run's services below (openReport,
-//                    printDetail, the progress setters, readNext for a view). The default is the
-//                    view loop described above.
+//                    printDetail, the progress setters; startView and readNext for a loop that
+//                    reads the configured view its own way). The default is the view loop
+//                    described above.
 //   beforeClose(run) at the end, after the preview step and before the report closes, whatever
 //                    the outcome (the statements' copies step); run.printer() is null when the
 //                    report never opened.
@@ -88,8 +89,9 @@ struct ReportJoin {
   std::vector<std::string> links;
 };
 
-// A value known by name: a global that the filter names ("Location1"), or one of the report's
-// own variables, which layouts name and which are cleared when a run starts.
+// A value known by name: a global that the filter names ("Location1") and a layout may show (a
+// page header's range), or one of the report's own variables, which layouts name and which are
+// cleared when a run starts. A run never clears a global: it holds the prompt's choice.
 struct ReportValue {
   std::string name;
   Cell cell;
@@ -169,6 +171,9 @@ class ReportRun {
   // The open report; null before openReport().
   ReportPrinter* printer() { return printer_.get(); }
 
+  // Opens the configured view, reads its first row and, when there is one, opens the report;
+  // false (nothing to print) when the view is empty or cannot be read.
+  bool startView();
   // Opens the report: its pages go to PageImages (previewed) or the print job (direct).
   void openReport();
   // Prints a detail band of the layout (the first one when no name is given).
@@ -182,7 +187,9 @@ class ReportRun {
   void showPercent(int percent);
 
   // ---- the procedure's event handling ----
-  void start();  // steps 1, 2, 4 to 8 of the start
+  // The start, once the files are counted in: variables, names, run date, progress, window,
+  // read-ahead.
+  void start();
   // Window opened: the loop's start. False when the window was closed (nothing to print).
   bool opened();
   // A timer tick: the loop's tick; closes the window when the run is complete.
@@ -191,7 +198,6 @@ class ReportRun {
   void end();  // the end steps up to closing the report and emptying the queue
 
  private:
-  bool viewStart();
   bool viewTick();
   void reportFailure();
   void printedOutcome(const print::PrintOutcome& outcome);
@@ -204,8 +210,9 @@ class ReportRun {
   std::unique_ptr<ReportPrinter> printer_;
   ReportNames names_;
   int feqPct_ = 0, feqThermometer_ = 0;
-  bool finished_ = false;  // the loop reached its end: the run is complete
-  int64_t lastPrimary_ = 0;  // the primary record of the row last read (views with joins)
+  bool finished_ = false;      // the loop reached its end: the run is complete
+  int64_t lastPrimary_ = 0;    // the primary record of the row last read (views with joins)
+  bool failureShown_ = false;  // pages that could not be kept are reported once
 
   friend void RunReport(const ReportConfig& config);
 };

@@ -120,8 +120,8 @@ TEST_F(Printer, ABandTallerThanTheWholeAreaStillPrintsOnAPageOfItsOwn) {
   print("", "", "b", 0, &p);
   p.finish();
   EXPECT_EQ(sink.texts(),
-            (std::vector<std::string>{"1:Head", "1: 1", "1:a", "1:Foot", "2:Head", "2: 2",
-                                      "2:tall", "2:Foot", "3:Head", "3: 3", "3:b", "3:Foot"}));
+            (std::vector<std::string>{"1:Head", "1: 1", "1:a", "1:Foot", "2:Head", "2: 2", "2:tall",
+                                      "2:Foot", "3:Head", "3: 3", "3:b", "3:Foot"}));
 }
 
 // Nested groups: headers outermost first, footers innermost first; an outer break closes and
@@ -131,16 +131,18 @@ TEST_F(Printer, NestedGroupsBreakInOrderAndFootersShowTheirLastDetail) {
   layout.detailArea.h = 5000;
   layout.pageHeader.reset();
   layout.pageFooter.reset();
-  ReportGroup outer{"outer", "OUTER",
-                    band("outer header", 100, {caption("OH", 0, 0), value("OUTER", "s4", 50, 0)}),
-                    band("outer footer", 100, {caption("OF", 0, 0), value("OUTER", "s4", 50, 0),
-                                               value("NAME", "s8", 100, 0)}),
-                    false};
-  ReportGroup inner{"inner", "INNER",
-                    band("inner header", 100, {caption("IH", 0, 0), value("INNER", "s4", 50, 0)}),
-                    band("inner footer", 100, {caption("IF", 0, 0), value("INNER", "s4", 50, 0),
-                                               value("NAME", "s8", 100, 0)}),
-                    false};
+  ReportGroup outer{
+      "outer", "OUTER",
+      band("outer header", 100, {caption("OH", 0, 0), value("OUTER", "s4", 50, 0)}),
+      band("outer footer", 100,
+           {caption("OF", 0, 0), value("OUTER", "s4", 50, 0), value("NAME", "s8", 100, 0)}),
+      false};
+  ReportGroup inner{
+      "inner", "INNER",
+      band("inner header", 100, {caption("IH", 0, 0), value("INNER", "s4", 50, 0)}),
+      band("inner footer", 100,
+           {caption("IF", 0, 0), value("INNER", "s4", 50, 0), value("NAME", "s8", 100, 0)}),
+      false};
   layout.groups = {outer, inner};
   ReportPrinter p(layout, names, sink);
   print("A", "x", "d1", 0, &p);
@@ -152,12 +154,12 @@ TEST_F(Printer, NestedGroupsBreakInOrderAndFootersShowTheirLastDetail) {
   p.finish();
   EXPECT_EQ(sink.texts(),
             (std::vector<std::string>{
-                "1:OH", "1:A", "1:IH", "1:x", "1:d1", "1:d2",      // A opens, then x
-                "1:IF", "1:x", "1:d2",                             // x closes with d2's values
-                "1:IH", "1:y", "1:d3",                             // y opens within A
-                "1:IF", "1:y", "1:d3", "1:OF", "1:A", "1:d3",      // B: inner, then outer close
-                "1:OH", "1:B", "1:IH", "1:y", "1:d4",              // and both open again
-                "1:IF", "1:y", "1:d4", "1:OF", "1:B", "1:d4",      // the end closes both
+                "1:OH", "1:A", "1:IH", "1:x",  "1:d1", "1:d2",  // A opens, then x
+                "1:IF", "1:x", "1:d2",                          // x closes with d2's values
+                "1:IH", "1:y", "1:d3",                          // y opens within A
+                "1:IF", "1:y", "1:d3", "1:OF", "1:A",  "1:d3",  // B: inner, then outer close
+                "1:OH", "1:B", "1:IH", "1:y",  "1:d4",          // and both open again
+                "1:IF", "1:y", "1:d4", "1:OF", "1:B",  "1:d4",  // the end closes both
             }));
 }
 
@@ -171,8 +173,21 @@ TEST_F(Printer, AGroupWithPageAfterStartsTheNextGroupOnANewPageAndLeavesNoBlankP
   print("B", "", "b1", 0, &p);
   p.finish();
   EXPECT_EQ(sink.texts(),
-            (std::vector<std::string>{"1:Head", "1: 1", "1:a1", "1:a2", "1:end", "1:Foot",
-                                      "2:Head", "2: 2", "2:b1", "2:end", "2:Foot"}));
+            (std::vector<std::string>{"1:Head", "1: 1", "1:a1", "1:a2", "1:end", "1:Foot", "2:Head",
+                                      "2: 2", "2:b1", "2:end", "2:Foot"}));
+}
+
+TEST_F(Printer, GroupHeadersKeepWithTheDetailTheyOpen) {
+  layout.groups = {ReportGroup{"outer", "OUTER", band("header", 100, {value("OUTER", "s4", 0, 0)}),
+                               std::nullopt, false}};
+  ReportPrinter p(layout, names, sink);
+  print("A", "", "a1", 0, &p);
+  print("A", "", "a2", 0, &p);  // one row left on the page: B's header would stand there alone
+  print("B", "", "b1", 0, &p);
+  p.finish();
+  EXPECT_EQ(sink.texts(),
+            (std::vector<std::string>{"1:Head", "1: 1", "1:A", "1:a1", "1:a2", "1:Foot", "2:Head",
+                                      "2: 2", "2:B", "2:b1", "2:Foot"}));
 }
 
 // A total reset per group shows the group's sum in its footer; one never reset shows, in the page
@@ -180,13 +195,13 @@ TEST_F(Printer, AGroupWithPageAfterStartsTheNextGroupOnANewPageAndLeavesNoBlankP
 // page it left) and on the last page the grand total.
 TEST_F(Printer, TotalsPerGroupAndRunningInThePageFooter) {
   layout.details = {band("detail", 100, {value("AMOUNT", "n-9.2", 10, 5)})};
-  layout.pageFooter = pageBand("page footer", {500, 9000, 7000, 500},
-                               {total("AMOUNT", "n-10.2", 0, 0)});
-  layout.groups = {ReportGroup{"outer", "OUTER", std::nullopt,
-                               band("footer", 100, {caption("sum", 0, 0),
-                                                    total("AMOUNT", "n-10.2", 100, 0,
-                                                          TotalReset::Group)}),
-                               false}};
+  layout.pageFooter =
+      pageBand("page footer", {500, 9000, 7000, 500}, {total("AMOUNT", "n-10.2", 0, 0)});
+  layout.groups = {ReportGroup{
+      "outer", "OUTER", std::nullopt,
+      band("footer", 100,
+           {caption("sum", 0, 0), total("AMOUNT", "n-10.2", 100, 0, TotalReset::Group)}),
+      false}};
   ReportPrinter p(layout, names, sink);
   print("A", "", "", 1.25, &p);
   print("A", "", "", 2.50, &p);
@@ -203,9 +218,9 @@ TEST_F(Printer, TotalsPerGroupAndRunningInThePageFooter) {
 TEST_F(Printer, ATotalWithATallyAddsOnlyTheDetailBandsItNames) {
   layout.detailArea.h = 5000;
   layout.details = {band("line", 100, {}), band("note", 100, {})};
-  layout.pageFooter = pageBand("page footer", {500, 9000, 7000, 500},
-                               {total("AMOUNT", "n4", 0, 0).tallied({"line"}),
-                                total("AMOUNT", "n4", 500, 0)});
+  layout.pageFooter =
+      pageBand("page footer", {500, 9000, 7000, 500},
+               {total("AMOUNT", "n4", 0, 0).tallied({"line"}), total("AMOUNT", "n4", 500, 0)});
   ReportPrinter p(layout, names, sink);
   row.amount = 5;
   p.print("line");
@@ -276,7 +291,9 @@ TEST_F(Printer, FaultsOfALayoutAreFoundBeforeAnythingPrints) {
        },
        "the total tallies nothing, which is no detail band"},
       {"group on nothing",
-       [](ReportLayout& l) { l.groups.push_back(ReportGroup{"g", "NOSUCH", {}, {}, false}); },
+       [](ReportLayout& l) {
+         l.groups.push_back(ReportGroup{"g", "NOSUCH", {}, {}, false});
+       },
        "the group g is on NOSUCH, which names no value"},
       {"no detail band", [](ReportLayout& l) { l.details.clear(); }, "has no detail band"},
   };
@@ -295,7 +312,7 @@ TEST_F(Printer, FaultsOfALayoutAreFoundBeforeAnythingPrints) {
 
 TEST_F(Printer, DataFileFieldsAreKnownByTheirFullNames) {
   layout.details = {band("detail", 100, {value("cus:company", "s30", 0, 0)})};
-  EXPECT_NO_THROW(ReportPrinter(layout, names, sink));
+  EXPECT_NO_THROW({ ReportPrinter p(layout, names, sink); });
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ class ProgressWatcher : public rt::FrontEnd {
     int thermometer = 0;
     bool operator==(const State&) const = default;
   };
-  std::vector<State> states;  // each change, in order
+  std::vector<State> states;  // each percentage shown, in order, with its thermometer
   int notifications = 0;
 
   void windowChanged(rt::Window& w) override { look(w); }
@@ -172,13 +172,17 @@ class ProgressWatcher : public rt::FrontEnd {
   void look(rt::Window& w) {
     const std::string& name = w.desc().name;
     const std::string suffix = "$PROGRESSWINDOW";
-    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(),
-                                                    suffix) != 0) {
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
       return;
     }
     ++notifications;
     State s{w.control("?PROGRESS:PCTTEXT").text, w.control("?PROGRESS:THERMOMETER").progress};
-    if (states.empty() || !(states.back() == s)) states.push_back(s);
+    if (states.empty() || states.back().text != s.text) {
+      states.push_back(s);
+    } else {
+      states.back() = s;
+    }
   }
 
   rt::Runtime& rt_;

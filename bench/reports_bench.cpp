@@ -1,0 +1,202 @@
+// The customer list at 10 000 and 100 000 customers: the whole report as the user runs it (the
+// progress window's ticks, the layout, a page file per finished page, the preview then
+// cancelled, which deletes them), beside the same reads written directly against SQLite (every
+// column of every customer in customer-number order), and the reads alone through the file
+// driver's view, which tells the driver's share of the difference from the report's own.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/standard_services.h"
+#include "engines/report_preview.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/files/transaction.h"
+#include "platform/files/view.h"
+#include "platform/runtime/runtime.h"
+#include "platform/ui_headless/headless.h"
+#include "reports/lists.h"
+#include "shell/globals.h"
+
+namespace {
+
+using qv::data::CUS;
+using qv::data::CUSTOMER;
+namespace files = qv::files;
+
+// One database per size: n customers with a full address, a discount and three taxes.
+class Databases {
+ public:
+  ~Databases() {
+    qv::data::disconnectDataDirectory();
+    std::error_code ec;
+    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
+  }
+  const std::filesystem::path& use(int64_t n) {
+    auto it = dirs_.find(n);
+    if (it == dirs_.end()) {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() /
+          ("qv-reports-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
+      std::filesystem::create_directories(dir);
+      build(dir, n);
+      it = dirs_.emplace(n, dir).first;
+    }
+    if (current_ != n) {
+      qv::data::connectDataDirectory(it->second);
+      current_ = n;
+    }
+    return it->second;
+  }
+
+ private:
+  static void build(const std::filesystem::path& dir, int64_t n) {
+    qv::data::connectDataDirectory(dir);
+    CUSTOMER.create();
+    CUSTOMER.open();
+    const int64_t chunk = 50000;
+    for (int64_t i = 0; i < n;) {
+      files::beginTransaction({&CUSTOMER}, 2);
+      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
+        // Added in a scattered order, so that key order and file order differ as in real use.
+        int64_t k = (i * 7919) % n;
+        char number[32];
+        std::snprintf(number, sizeof number, "C%06lld", static_cast<long long>(k));
+        CUSTOMER.clear();
+        CUS.CUSTNUMBER = number;
+        CUS.COMPANY = "Customer " + std::to_string(k);
+        CUS.ADDRESS = std::to_string(k % 997) + " Main Street";
+        CUS.ADDRESS2 = "Suite " + std::to_string(k % 40);
+        CUS.CITYSTZIP = "Springfield, KY 40069";
+        CUS.DEDUCTDESC = "Discount";
+        CUS.DEDUCT = 0.05;
+        CUS.TAX1DESC = "State Tax";
+        CUS.TAX1 = 0.0625;
+        CUS.TAX2DESC = "County Tax";
+        CUS.TAX2 = 0.01;
+        CUS.TAX3DESC = "City Tax";
+        CUS.TAX3 = 0.0025;
+        CUSTOMER.add();
+      }
+      files::commitTransaction();
+    }
+    qv::data::disconnectDataDirectory();
+  }
+
+  std::map<int64_t, std::filesystem::path> dirs_;
+  int64_t current_ = -1;
+};
+
+Databases& databases() {
+  static Databases d;
+  return d;
+}
+
+// CUSTOMERLIST from its start to its preview, which is then cancelled: what the user waits for.
+void BM_CustomerList(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  qv::initGlobals();
+  qv::data::resetFileUseCounts();
+  qv::data::InstallStandardServices();
+  int pages = 0, ticks = 0;
+  for (auto _ : state) {
+    qv::rt::Runtime rt;
+    qv::ui::Headless ui(rt);
+    bool ended = false;
+    rt.start([&] {
+      qv::reports::CUSTOMERLIST();
+      ended = true;
+    });
+    ui.run();
+    ticks = 0;
+    while (qv::rt::Window* w = ui.find("CUSTOMERLIST$PROGRESSWINDOW")) {
+      ui.fireTimer(*w);
+      ++ticks;
+    }
+    pages = qv::PreviewQueue ? qv::PreviewQueue->records() : 0;
+    if (ui.find("Print Preview")) ui.chooseMenu("?PREVIEWCANCEL");
+    if (!ended || pages == 0) state.SkipWithError("the customer list did not reach its preview");
+  }
+  state.counters["pages"] = pages;
+  state.counters["ticks"] = ticks;
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The report's reads alone: the view over CUSTOMER in customer-number order, read ahead.
+void BM_CustomerListReadsThroughTheDriver(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  CUSTOMER.open();
+  qv::data::BindAllFieldNames();
+  for (auto _ : state) {
+    CUSTOMER.send("QUICKSCAN=on");
+    files::View view(CUSTOMER);
+    view.setOrder(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+    view.open();
+    view.set();
+    int64_t rows = 0;
+    while (view.next() == files::kOk) ++rows;
+    CUSTOMER.send("QUICKSCAN=off");
+    if (rows != n) state.SkipWithError("the view did not read every customer");
+    benchmark::DoNotOptimize(rows);
+  }
+  CUSTOMER.close();
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The same reads straight from SQLite: every column of every customer in customer-number order.
+void BM_CustomerListReadsDirect(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  std::filesystem::path db = databases().use(n) / files::sqlite::kDatabaseFileName;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.string().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot open the database");
+    return;
+  }
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "SELECT * FROM CUSTOMER ORDER BY CUSTNUMBER, _id", -1, &s, nullptr);
+  for (auto _ : state) {
+    int64_t rows = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      int columns = sqlite3_column_count(s);
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
+          bytes += static_cast<size_t>(sqlite3_column_bytes(s, c));
+          benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        } else {
+          benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
+        }
+      }
+      ++rows;
+    }
+    sqlite3_reset(s);
+    if (rows != n) state.SkipWithError("the query did not read every customer");
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close_v2(h);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_CustomerList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerListReadsThroughTheDriver)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerListReadsDirect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
