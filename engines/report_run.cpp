@@ -92,12 +92,14 @@ rt::WindowDesc progressWindow(const std::string& procedure) {
   d.at = {0, 0, 142, 59};
   d.timer = 1;  // every hundredth of a second: as fast as the window system allows
   d.controls.push_back(rt::control(rt::ControlKind::Prompt, kUserString, {0, 3, 141, 10}));
+  d.controls.back().align = 'C';
   rt::ControlDesc bar = rt::control(rt::ControlKind::Progress, kThermometer, {15, 15, 111, 12});
   bar.low = 0;
   bar.high = 100;
   d.controls.push_back(bar);
   d.controls.push_back(
       rt::control(rt::ControlKind::Prompt, kPctText, {0, 30, 141, 10}, "0% Completed"));
+  d.controls.back().align = 'C';
   d.controls.push_back(rt::control(rt::ControlKind::Button, kCancel, {45, 42, 50, 15}, "Cancel"));
   return d;
 }

@@ -56,6 +56,7 @@ struct ControlDesc {
   bool skip = false;       // not visited by Tab
   bool vscroll = false;    // list: vertical scroll bar
   bool imm = false;        // list: the procedure pages it (scroll events instead of moving)
+  char align = 'L';         // prompts and displays: 'L', 'R' or 'C' (centred)
   bool toolbar = false;     // a button of the frame's toolbar
   StdAction action = StdAction::None;  // menu items the run-time carries out itself
   std::string value;       // check: the value that means checked

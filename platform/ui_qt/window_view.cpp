@@ -529,7 +529,10 @@ void WindowView::buildControl(int f) {
     case rt::ControlKind::Display: {
       auto* l = new QLabel(canvas);
       l->setTextFormat(Qt::PlainText);
-      l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      Qt::Alignment h = c.desc.align == 'C'   ? Qt::AlignHCenter
+                        : c.desc.align == 'R' ? Qt::AlignRight
+                                              : Qt::AlignLeft;
+      l->setAlignment(h | Qt::AlignVCenter);
       made = l;
       break;
     }
