@@ -1,5 +1,5 @@
-// One QApplication for the tests that draw pages with Qt (the PDF of a list), on the offscreen
-// platform unless the environment asks for another.
+// One QApplication for a test program that draws with Qt (pages, PDF files), on the offscreen
+// platform unless the environment asks for another. Compiled into each such program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +11,7 @@ class QtEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "test_reports";
+    static char name[] = "quorvane-tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }
