@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_data.h"
 #include "bench/direct_sqlite.h"
 #include "data/dictionary.h"
 #include "data/standard_services.h"
@@ -33,79 +34,39 @@ namespace rt = qv::rt;
 
 constexpr int kRows = 20;  // the page, as the direct twins read it
 
-std::string customerNumber(int64_t i) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "C%06lld", static_cast<long long>(i));
-  return buf;
-}
+using qv::bench::customerNumber;
 
 // One database per size: n customers, and n telephone numbers, four per customer.
-class Databases {
- public:
-  ~Databases() {
-    qv::data::disconnectDataDirectory();
-    std::error_code ec;
-    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
-  }
-  const std::filesystem::path& use(int64_t n) {
-    auto it = dirs_.find(n);
-    if (it == dirs_.end()) {
-      std::filesystem::path dir =
-          std::filesystem::temp_directory_path() /
-          ("qv-browse-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
-      std::filesystem::create_directories(dir);
-      build(dir, n);
-      it = dirs_.emplace(n, dir).first;
-    }
-    if (current_ != n) {
-      qv::data::connectDataDirectory(it->second);
-      CUSTOMER.open();
-      PHONES.open();
-      qv::data::BindAllFieldNames();
-      current_ = n;
-    }
-    return it->second;
-  }
-
- private:
-  static void build(const std::filesystem::path& dir, int64_t n) {
-    qv::data::connectDataDirectory(dir);
-    CUSTOMER.create();
-    PHONES.create();
-    CUSTOMER.open();
-    PHONES.open();
-    const int64_t chunk = 50000;
-    for (int64_t i = 0; i < n;) {
-      files::beginTransaction({&CUSTOMER, &PHONES}, 2);
-      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
-        // Added in a scattered order, so that key order and file order differ as in real use.
-        int64_t k = (i * 7919) % n;
-        CUSTOMER.clear();
-        CUS.CUSTNUMBER = customerNumber(k);
-        CUS.COMPANY = "Customer " + std::to_string(k);
-        CUS.ADDRESS = "1 Main Street";
-        CUS.CITYSTZIP = "Springfield";
-        CUS.PDSALES = double(k % 1000);
-        CUS.TAX1 = 0.05;
-        CUSTOMER.add();
-        PHONES.clear();
-        PHO.CUSTNUMBER = customerNumber(k / 4);
-        PHO.AREA = 555;
-        PHO.PHONE = static_cast<int32_t>(k);
-        PHO.DESCRIPTION = "Office";
-        PHONES.add();
-      }
-      files::commitTransaction();
-    }
-    qv::data::disconnectDataDirectory();
-  }
-
-  std::map<int64_t, std::filesystem::path> dirs_;
-  int64_t current_ = -1;
-};
-
-Databases& databases() {
-  static Databases d;
+qv::bench::Databases& databases() {
+  static qv::bench::Databases d(
+      "browse-bench",
+      [](int64_t n) {
+        CUSTOMER.create();
+        PHONES.create();
+        CUSTOMER.open();
+        PHONES.open();
+        qv::bench::addScattered(n, {&CUSTOMER, &PHONES}, [](int64_t k) {
+          CUSTOMER.clear();
+          CUS.CUSTNUMBER = customerNumber(k);
+          CUS.COMPANY = "Customer " + std::to_string(k);
+          CUS.ADDRESS = "1 Main Street";
+          CUS.CITYSTZIP = "Springfield";
+          CUS.PDSALES = double(k % 1000);
+          CUS.TAX1 = 0.05;
+          CUSTOMER.add();
+          PHONES.clear();
+          PHO.CUSTNUMBER = customerNumber(k / 4);
+          PHO.AREA = 555;
+          PHO.PHONE = static_cast<int32_t>(k);
+          PHO.DESCRIPTION = "Office";
+          PHONES.add();
+        });
+      },
+      [] {
+        CUSTOMER.open();
+        PHONES.open();
+        qv::data::BindAllFieldNames();
+      });
   return d;
 }
 

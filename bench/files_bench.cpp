@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_data.h"
 #include "bench/direct_sqlite.h"
 #include "data/dictionary.h"
 #include "platform/files/sqlite/sqlite_storage.h"
@@ -23,70 +24,27 @@ using qv::data::CUS;
 using qv::data::CUSTOMER;
 namespace files = qv::files;
 
-std::string customerNumber(int64_t i) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "C%06lld", static_cast<long long>(i));
-  return buf;
-}
+using qv::bench::customerNumber;
 
-// One database per size, built on first use and kept for the whole run.
-class Databases {
- public:
-  ~Databases() {
-    qv::data::disconnectDataDirectory();
-    std::error_code ec;
-    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
-  }
-  // Connects the dictionary to the database of n customers, with CUSTOMER open.
-  const std::filesystem::path& use(int64_t n) {
-    auto it = dirs_.find(n);
-    if (it == dirs_.end()) {
-      std::filesystem::path dir =
-          std::filesystem::temp_directory_path() /
-          ("qv-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
-      std::filesystem::create_directories(dir);
-      build(dir, n);
-      it = dirs_.emplace(n, dir).first;
-    }
-    if (current_ != n) {
-      qv::data::connectDataDirectory(it->second);
-      CUSTOMER.open();
-      current_ = n;
-    }
-    return it->second;
-  }
-
- private:
-  static void build(const std::filesystem::path& dir, int64_t n) {
-    qv::data::connectDataDirectory(dir);
-    CUSTOMER.create();
-    CUSTOMER.open();
-    const int64_t chunk = 50000;
-    for (int64_t i = 0; i < n;) {
-      files::beginTransaction({&CUSTOMER}, 2);
-      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
-        CUSTOMER.clear();
-        // Added in a scattered order so that key order and file order differ, as in real use.
-        int64_t k = (i * 7919) % n;
-        CUS.CUSTNUMBER = customerNumber(k);
-        CUS.COMPANY = "Customer " + std::to_string(k);
-        CUS.ADDRESS = "1 Main Street";
-        CUS.CITYSTZIP = "Springfield";
-        CUS.PDSALES = double(k % 1000);
-        CUS.TAX1 = 0.05;
-        CUSTOMER.add();
-      }
-      files::commitTransaction();
-    }
-    qv::data::disconnectDataDirectory();
-  }
-
-  std::map<int64_t, std::filesystem::path> dirs_;
-  int64_t current_ = -1;
-};
-
-Databases& databases() {
-  static Databases d;
+// One database per size, built on first use and kept for the whole run; CUSTOMER open.
+qv::bench::Databases& databases() {
+  static qv::bench::Databases d(
+      "bench",
+      [](int64_t n) {
+        CUSTOMER.create();
+        CUSTOMER.open();
+        qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
+          CUSTOMER.clear();
+          CUS.CUSTNUMBER = customerNumber(k);
+          CUS.COMPANY = "Customer " + std::to_string(k);
+          CUS.ADDRESS = "1 Main Street";
+          CUS.CITYSTZIP = "Springfield";
+          CUS.PDSALES = double(k % 1000);
+          CUS.TAX1 = 0.05;
+          CUSTOMER.add();
+        });
+      },
+      [] { CUSTOMER.open(); });
   return d;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_data.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -32,70 +33,28 @@ using qv::data::CUSTOMER;
 namespace files = qv::files;
 
 // One database per size: n customers with a full address, a discount and three taxes.
-class Databases {
- public:
-  ~Databases() {
-    qv::data::disconnectDataDirectory();
-    std::error_code ec;
-    for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
-  }
-  const std::filesystem::path& use(int64_t n) {
-    auto it = dirs_.find(n);
-    if (it == dirs_.end()) {
-      std::filesystem::path dir =
-          std::filesystem::temp_directory_path() /
-          ("qv-reports-bench-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
-      std::filesystem::create_directories(dir);
-      build(dir, n);
-      it = dirs_.emplace(n, dir).first;
-    }
-    if (current_ != n) {
-      qv::data::connectDataDirectory(it->second);
-      current_ = n;
-    }
-    return it->second;
-  }
-
- private:
-  static void build(const std::filesystem::path& dir, int64_t n) {
-    qv::data::connectDataDirectory(dir);
+qv::bench::Databases& databases() {
+  static qv::bench::Databases d("reports-bench", [](int64_t n) {
     CUSTOMER.create();
     CUSTOMER.open();
-    const int64_t chunk = 50000;
-    for (int64_t i = 0; i < n;) {
-      files::beginTransaction({&CUSTOMER}, 2);
-      for (int64_t end = std::min(n, i + chunk); i < end; ++i) {
-        // Added in a scattered order, so that key order and file order differ as in real use.
-        int64_t k = (i * 7919) % n;
-        char number[32];
-        std::snprintf(number, sizeof number, "C%06lld", static_cast<long long>(k));
-        CUSTOMER.clear();
-        CUS.CUSTNUMBER = number;
-        CUS.COMPANY = "Customer " + std::to_string(k);
-        CUS.ADDRESS = std::to_string(k % 997) + " Main Street";
-        CUS.ADDRESS2 = "Suite " + std::to_string(k % 40);
-        CUS.CITYSTZIP = "Springfield, KY 40069";
-        CUS.DEDUCTDESC = "Discount";
-        CUS.DEDUCT = 0.05;
-        CUS.TAX1DESC = "State Tax";
-        CUS.TAX1 = 0.0625;
-        CUS.TAX2DESC = "County Tax";
-        CUS.TAX2 = 0.01;
-        CUS.TAX3DESC = "City Tax";
-        CUS.TAX3 = 0.0025;
-        CUSTOMER.add();
-      }
-      files::commitTransaction();
-    }
-    qv::data::disconnectDataDirectory();
-  }
-
-  std::map<int64_t, std::filesystem::path> dirs_;
-  int64_t current_ = -1;
-};
-
-Databases& databases() {
-  static Databases d;
+    qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
+      CUSTOMER.clear();
+      CUS.CUSTNUMBER = qv::bench::customerNumber(k);
+      CUS.COMPANY = "Customer " + std::to_string(k);
+      CUS.ADDRESS = std::to_string(k % 997) + " Main Street";
+      CUS.ADDRESS2 = "Suite " + std::to_string(k % 40);
+      CUS.CITYSTZIP = "Springfield, KY 40069";
+      CUS.DEDUCTDESC = "Discount";
+      CUS.DEDUCT = 0.05;
+      CUS.TAX1DESC = "State Tax";
+      CUS.TAX1 = 0.0625;
+      CUS.TAX2DESC = "County Tax";
+      CUS.TAX2 = 0.01;
+      CUS.TAX3DESC = "City Tax";
+      CUS.TAX3 = 0.0025;
+      CUSTOMER.add();
+    });
+  });
   return d;
 }
 

@@ -1,0 +1,61 @@
+#include "bench/bench_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "data/dictionary.h"
+#include "platform/files/transaction.h"
+
+namespace qv::bench {
+
+std::string customerNumber(int64_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "C%06lld", static_cast<long long>(i));
+  return buf;
+}
+
+void addScattered(int64_t n, std::initializer_list<files::DataFile*> list,
+                  const std::function<void(int64_t k)>& add) {
+  const int64_t chunk = 50000;
+  for (int64_t i = 0; i < n;) {
+    files::beginTransaction(list, 2);
+    for (int64_t end = std::min(n, i + chunk); i < end; ++i) add((i * 7919) % n);
+    files::commitTransaction();
+  }
+}
+
+Databases::Databases(std::string name, std::function<void(int64_t n)> build,
+                     std::function<void()> connected)
+    : name_(std::move(name)), build_(std::move(build)), connected_(std::move(connected)) {}
+
+Databases::~Databases() {
+  data::disconnectDataDirectory();
+  std::error_code ec;
+  for (auto& [n, dir] : dirs_) std::filesystem::remove_all(dir, ec);
+}
+
+const std::filesystem::path& Databases::use(int64_t n) {
+  auto it = dirs_.find(n);
+  if (it == dirs_.end()) {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("qv-" + name_ + "-" + std::to_string(n) + "-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    data::disconnectDataDirectory();
+    data::connectDataDirectory(dir);
+    build_(n);
+    data::disconnectDataDirectory();
+    current_ = -1;
+    it = dirs_.emplace(n, dir).first;
+  }
+  if (current_ != n) {
+    data::disconnectDataDirectory();
+    data::connectDataDirectory(it->second);
+    if (connected_) connected_();
+    current_ = n;
+  }
+  return it->second;
+}
+
+}  // namespace qv::bench

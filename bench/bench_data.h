@@ -1,0 +1,47 @@
+#pragma once
+
+// The databases the benchmarks read: one per size, built on first use in a folder of its own and
+// kept for the whole run, records added in a scattered order so that key order and file order
+// differ as they do in real use.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+#include "platform/files/data_file.h"
+
+namespace qv::bench {
+
+// "C000042": customer numbers that sort as their numbers do.
+std::string customerNumber(int64_t i);
+
+// Adds n records to the files, in transactions of 50 000: add(k) fills the buffers of record k
+// (k runs over 0..n-1 in a scattered order) and adds it.
+void addScattered(int64_t n, std::initializer_list<files::DataFile*> files,
+                  const std::function<void(int64_t k)>& add);
+
+class Databases {
+ public:
+  // build(n) fills a freshly connected, empty data directory; connected() runs each time the
+  // dictionary is connected to one of them (to open files, bind names).
+  Databases(std::string name, std::function<void(int64_t n)> build,
+            std::function<void()> connected = {});
+  ~Databases();
+  Databases(const Databases&) = delete;
+  Databases& operator=(const Databases&) = delete;
+
+  // Connects the dictionary to the database of size n, building it the first time.
+  const std::filesystem::path& use(int64_t n);
+
+ private:
+  std::string name_;
+  std::function<void(int64_t)> build_;
+  std::function<void()> connected_;
+  std::map<int64_t, std::filesystem::path> dirs_;
+  int64_t current_ = -1;
+};
+
+}  // namespace qv::bench
