@@ -16,12 +16,7 @@ namespace {
 
 size_t slotsFor(const qv::Cell& c) { return (c.storageBytes() + 7) / 8; }
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
+using text::sameName;
 
 const files::Field& fieldOf(const files::DataFile& file, const std::string& name) {
   const files::Field* f = file.field(name);
@@ -686,46 +681,34 @@ void BrowseList::ButtonInsert() {
   file_.dropCurrent();
   file_.clear();
   if (config_.range) rangeField_.copyFrom(RangeValue);
-  LocalRequest = RequestInsert;
-  CallUpdate();
-  if (ProcResponse == ResponseCompleted) {
-    // The new record, found by the key values the form left in the buffer.
-    LocateMode = LocateOnValue;
-    LocateRecord();
-  } else {
-    RefreshMode = RefreshOnQueue;
-    RefreshPage();
-  }
-  PostNewSelection();
-  window_->select(listFeq_);
-  LocalRequest = EntryRequest;
-  RefreshWindow();
+  RunUpdate(RequestInsert);
 }
 
 void BrowseList::ButtonChange() {
   if (!canUpdate()) return;
-  LocalRequest = RequestChange;
-  CallUpdate();
-  if (ProcResponse == ResponseCompleted) {
-    LocateMode = LocateOnValue;
-    LocateRecord();
-  } else {
-    RefreshMode = RefreshOnQueue;
-    RefreshPage();
-  }
-  PostNewSelection();
-  window_->select(listFeq_);
-  LocalRequest = EntryRequest;
-  RefreshWindow();
+  RunUpdate(RequestChange);
 }
 
 void BrowseList::ButtonDelete() {
   if (!canUpdate()) return;
-  LocalRequest = RequestDelete;
+  RunUpdate(RequestDelete);
+}
+
+// The update form with a request, then the page again: an inserted or changed record is found
+// by the key values the form left in the buffer and highlighted; a deleted one leaves the page;
+// anything cancelled rebuilds the page around the same rows.
+void BrowseList::RunUpdate(int32_t request) {
+  LocalRequest = request;
   CallUpdate();
-  if (ProcResponse == ResponseCompleted && PageQueue.remove(CurrentRow)) --RowCount;
-  RefreshMode = RefreshOnQueue;
-  RefreshPage();
+  const bool completed = ProcResponse == ResponseCompleted;
+  if (completed && request != RequestDelete) {
+    LocateMode = LocateOnValue;
+    LocateRecord();
+  } else {
+    if (completed && PageQueue.remove(CurrentRow)) --RowCount;
+    RefreshMode = RefreshOnQueue;
+    RefreshPage();
+  }
   PostNewSelection();
   window_->select(listFeq_);
   LocalRequest = EntryRequest;

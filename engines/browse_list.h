@@ -244,6 +244,7 @@ class BrowseList : public rt::ListSource {
   qv::Cell cell(int row, int col) const override;
 
  private:
+  void RunUpdate(int32_t request);
   struct Column {
     qv::Cell field;   // in the record buffer
     size_t slot = 0;  // first 8-byte slot in BrowseEntry::values

@@ -1,7 +1,7 @@
 #include "engines/report_layout.h"
+#include "platform/values/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -73,20 +73,12 @@ ReportBand pageBand(std::string name, print::Rect at, std::vector<ReportField> f
 
 // ---- names ----
 
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ReportNames::ReportNames() = default;
 
 void ReportNames::add(std::string_view name, Cell cell) {
-  std::string key = upper(name);
+  std::string key = text::upperAscii(name);
   for (auto& [n, c] : own_) {
     if (n == key) {
       c = cell;
@@ -97,7 +89,7 @@ void ReportNames::add(std::string_view name, Cell cell) {
 }
 
 std::optional<Cell> ReportNames::find(std::string_view name) const {
-  std::string key = upper(name);
+  std::string key = text::upperAscii(name);
   for (const auto& [n, c] : own_) {
     if (n == key) return c;
   }
@@ -106,7 +98,7 @@ std::optional<Cell> ReportNames::find(std::string_view name) const {
   if (colon == std::string::npos) return std::nullopt;
   std::string_view prefix = std::string_view(key).substr(0, colon);
   for (files::DataFile* f : data::dataFiles()) {
-    if (upper(f->prefix()) != prefix) continue;
+    if (text::upperAscii(f->prefix()) != prefix) continue;
     if (const files::Field* field = f->field(key)) return field->cell;
   }
   return std::nullopt;
@@ -251,8 +243,10 @@ std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b,
         t->group = group;
       }
       for (const std::string& name : f.tally) {
-        auto it = std::find_if(layout_.details.begin(), layout_.details.end(),
-                               [&](const ReportBand& d) { return upper(d.name) == upper(name); });
+        auto it =
+            std::find_if(layout_.details.begin(), layout_.details.end(), [&](const ReportBand& d) {
+              return text::upperAscii(d.name) == text::upperAscii(name);
+            });
         if (it == layout_.details.end()) {
           throw std::invalid_argument(where(f) + ": the total tallies " + name +
                                       ", which is no detail band");
@@ -269,9 +263,9 @@ std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b,
 
 int ReportPrinter::detailIndex(std::string_view name) const {
   if (name.empty()) return 0;
-  std::string key = upper(name);
+  std::string key = text::upperAscii(name);
   for (size_t i = 0; i < layout_.details.size(); ++i) {
-    if (upper(layout_.details[i].name) == key) return static_cast<int>(i);
+    if (text::upperAscii(layout_.details[i].name) == key) return static_cast<int>(i);
   }
   return -1;
 }

@@ -46,12 +46,7 @@ Cell linkCell(const ReportConfig& config, size_t join, const std::string& name) 
   for (files::DataFile* f : earlier) {
     size_t colon = name.find(':');
     if (colon == std::string::npos || f->prefix().size() != colon) continue;
-    bool samePrefix =
-        std::equal(f->prefix().begin(), f->prefix().end(), name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
-        });
-    if (!samePrefix) continue;
+    if (!text::sameName(f->prefix(), std::string_view(name).substr(0, colon))) continue;
     if (const files::Field* field = f->field(name)) return field->cell;
   }
   throw std::invalid_argument(config.procedure + ": the join of " +

@@ -15,16 +15,7 @@ namespace qv::engines {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+using text::sameName;
 
 qv::Cell fieldOf(const files::DataFile& file, const std::string& name) {
   const files::Field* f = file.field(name);

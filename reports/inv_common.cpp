@@ -82,14 +82,6 @@ engines::ReportField rightCaption(std::string text, int x, int y) {
   return engines::caption(std::move(text), x, y);
 }
 
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace inv
 
 }  // namespace qv::reports

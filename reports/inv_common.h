@@ -34,7 +34,4 @@ engines::ReportField rightTotal(std::string name, std::string picture, int x, in
 engines::ReportField rightPageNumber(std::string picture, int x, int y);
 engines::ReportField rightCaption(std::string text, int x, int y);
 
-// ASCII letters in capitals, as the filters' UPPER() makes them; other bytes as they are.
-std::string upperAscii(std::string_view s);
-
 }  // namespace qv::reports::inv

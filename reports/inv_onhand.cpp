@@ -164,7 +164,7 @@ const ReportConfig& inventoryByLocationReport() {
     c.computeRow = [](ReportRun&) {
       byLocation.UNITCOST = unitCost(data::INV.TOTCOS, data::INV.ONHAND);
       byLocation.LOCATIONTOTAL = amountOf(data::INV.TOTCOS);
-      byLocation.LOCATIONGROUP = inv::upperAscii(data::INV.LOC.view());
+      byLocation.LOCATIONGROUP = text::upperAscii(data::INV.LOC.view());
     };
     return c;
   }();

@@ -176,8 +176,8 @@ const UpdateFormConfig& inventoryPrompt(std::string_view procedure) {
 
 void orderLocationRange() {
   // The filter compares UPPER() of the padded texts byte by byte: so does this.
-  if (text::compareBlankPadded(inv::upperAscii(LOCATION2.view()),
-                               inv::upperAscii(LOCATION1.view())) < 0) {
+  if (text::compareBlankPadded(text::upperAscii(LOCATION2.view()),
+                               text::upperAscii(LOCATION1.view())) < 0) {
     LOCATION2 = LOCATION1;
   }
 }

@@ -1,16 +1,7 @@
 #include "platform/runtime/binding.h"
-
-#include <cctype>
+#include "platform/values/text.h"
 
 namespace qv::rt {
-
-namespace {
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-}  // namespace
 
 expr::Value CellSource::read() const {
   if (!cell_.ptr) return expr::Value::ofText("");
@@ -19,7 +10,7 @@ expr::Value CellSource::read() const {
 }
 
 void Bindings::bind(std::string_view name, Cell c) {
-  auto key = upper(name);
+  auto key = text::upperAscii(name);
   auto it = names_.find(key);
   if (it != names_.end()) {
     it->second->point(c);
@@ -29,12 +20,12 @@ void Bindings::bind(std::string_view name, Cell c) {
 }
 
 void Bindings::unbind(std::string_view name) {
-  auto it = names_.find(upper(name));
+  auto it = names_.find(text::upperAscii(name));
   if (it != names_.end()) it->second->point(Cell{});
 }
 
 const expr::Source* Bindings::find(std::string_view name) const {
-  auto it = names_.find(upper(name));
+  auto it = names_.find(text::upperAscii(name));
   if (it == names_.end() || !it->second->cell().ptr) return nullptr;
   return it->second.get();
 }

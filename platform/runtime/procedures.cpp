@@ -1,6 +1,6 @@
 #include "platform/runtime/procedures.h"
+#include "platform/values/text.h"
 
-#include <cctype>
 #include <map>
 
 namespace qv::rt {
@@ -10,17 +10,14 @@ std::map<std::string, ProcedureFn, std::less<>>& table() {
   static std::map<std::string, ProcedureFn, std::less<>> t;
   return t;
 }
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 }  // namespace
 
-void registerProcedure(std::string_view name, ProcedureFn fn) { table()[upper(name)] = fn; }
+void registerProcedure(std::string_view name, ProcedureFn fn) {
+  table()[text::upperAscii(name)] = fn;
+}
 
 ProcedureFn findProcedure(std::string_view name) {
-  auto it = table().find(upper(name));
+  auto it = table().find(text::upperAscii(name));
   return it == table().end() ? nullptr : it->second;
 }
 

@@ -168,30 +168,30 @@ void Runtime::resume(Thread& t) {
   Thread::Impl& im = *t.impl;
   if (!im.started) {
     im.started = true;
-    im.fiber = ctx::fiber(std::allocator_arg, RecordingStack{{kThreadStackBytes}, &im.stack},
-                          [this, &t](ctx::fiber&& sink) {
-                            Thread::Impl& in = *t.impl;
-                            finishSwitch(nullptr, &in.schedulerStack.bottom,
-                                         &in.schedulerStack.size);
-                            in.back = std::move(sink);
-                            try {
-                              if (!halted_) in.body();
-                            } catch (const HaltUnwind&) {
-                            } catch (const ctx::detail::forced_unwind&) {
-                              throw;
-                            } catch (const std::exception& e) {
-                              if (!halted_) {
-                                halted_ = true;
-                                haltText_ = std::string("Unexpected error: ") + e.what();
-                              }
-                            }
-                            // Windows the thread left open go with it.
-                            while (!t.windows.empty()) t.windows.back()->close();
-                            t.done = true;
-                            in.body = nullptr;
-                            startSwitch(nullptr, in.schedulerStack.bottom, in.schedulerStack.size);
-                            return std::move(in.back);
-                          });
+    im.fiber =
+        ctx::fiber(std::allocator_arg, RecordingStack{{kThreadStackBytes}, &im.stack},
+                   [this, &t](ctx::fiber&& sink) {
+                     Thread::Impl& in = *t.impl;
+                     finishSwitch(nullptr, &in.schedulerStack.bottom, &in.schedulerStack.size);
+                     in.back = std::move(sink);
+                     try {
+                       if (!halted_) in.body();
+                     } catch (const HaltUnwind&) {
+                     } catch (const ctx::detail::forced_unwind&) {
+                       throw;
+                     } catch (const std::exception& e) {
+                       if (!halted_) {
+                         halted_ = true;
+                         haltText_ = std::string("Unexpected error: ") + e.what();
+                       }
+                     }
+                     // Windows the thread left open go with it.
+                     while (!t.windows.empty()) t.windows.back()->close();
+                     t.done = true;
+                     in.body = nullptr;
+                     startSwitch(nullptr, in.schedulerStack.bottom, in.schedulerStack.size);
+                     return std::move(in.back);
+                   });
   }
   void* fake = nullptr;
   const void* bottom = static_cast<const char*>(im.stack.sp) - im.stack.size;

@@ -91,11 +91,7 @@ bool Window::isTop() const { return open_ && thread_->top() == this; }
 
 int Window::feq(std::string_view name) const {
   for (const Control& c : controls_) {
-    if (c.desc.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), c.desc.name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
-        })) {
+    if (text::sameName(c.desc.name, name)) {
       return c.feq;
     }
   }
@@ -437,7 +433,8 @@ std::string Window::cellText(int f, int row, int col) const {
       col > static_cast<int>(c.format.columns.size())) {
     return "";
   }
-  return formatValue(c.format.columns[static_cast<size_t>(col - 1)].picture, c.source->cell(row, col));
+  return formatValue(c.format.columns[static_cast<size_t>(col - 1)].picture,
+                     c.source->cell(row, col));
 }
 
 bool Window::shown(int f) const {
@@ -717,7 +714,8 @@ bool Window::userSpin(int f, int steps) {
   if (c.desc.kind != ControlKind::Spin || !c.enabled || !c.visible) return false;
   if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
   if (c.dirty && !takeScreen(c)) return true;
-  long long v = static_cast<long long>(valueNumber(c.desc.use)) + static_cast<long long>(steps) * c.desc.step;
+  long long v =
+      static_cast<long long>(valueNumber(c.desc.use)) + static_cast<long long>(steps) * c.desc.step;
   v = std::clamp<long long>(v, c.desc.low, c.desc.high);
   std::string why;
   if (!setValueText(c.desc.use, std::to_string(v), &why)) {

@@ -85,6 +85,29 @@ int compareBlankPadded(std::string_view a, std::string_view b) {
 
 namespace qv {
 
+namespace text {
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace text
+
 int compareKeyText(std::string_view a, std::string_view b) {
   // Letters fold to lower case, as the database's index collation does, so that the punctuation
   // between the two alphabets ("[", "_", ...) sorts the same in memory and on disk.

@@ -32,6 +32,12 @@ std::string_view trimRight(std::string_view s);
 // `s` without blanks (spaces and tabs) at either end.
 std::string_view trim(std::string_view s);
 
+// `s` with its ASCII letters in capitals (other characters, UTF-8 included, as they are).
+std::string upperAscii(std::string_view s);
+// Whether two names are the same without regard to the case of ASCII letters ("?cus:company"
+// and "?CUS:COMPANY").
+bool sameName(std::string_view a, std::string_view b);
+
 // Stores `s` canonically into a buffer of `capacity` bytes that holds `width` characters:
 // cut to `width` characters, trailing blanks removed, the rest zero-filled.
 // capacity must be at least 4 * width.
