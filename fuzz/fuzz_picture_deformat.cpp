@@ -73,8 +73,16 @@ void exercisePicture(const qv::Picture& p, std::string_view typed) {
       check(qv::text::charCount(shown) <= p.width());
     else
       check(qv::text::charCount(shown) == p.width());
-    // What the picture shows reads back to a value that shows the same.
-    if (ok && shown.find_first_not_of('#') != std::string::npos) {
+    // What the picture shows reads back to a value that shows the same, except where a
+    // two-digit year shown reads back into the century around today rather than the stored
+    // one: then a narrow target may rightly refuse the other day number.
+    bool sameDay = true;
+    if (ok && p.type() == qv::Picture::Type::Date) {
+      qv::Date back;
+      sameDay = p.deformat(shown, qv::cellOf(back), &why, today) &&
+                qv::Number::fromLong(back.number()) == cell.number();
+    }
+    if (ok && sameDay && shown.find_first_not_of('#') != std::string::npos) {
       Targets again;
       qv::Cell twin = again.cells()[i];
       check(p.deformat(shown, twin, &why, today));
