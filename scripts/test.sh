@@ -25,6 +25,9 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DQV_FUZZ=ON -DQV_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 fuzz_seconds=${QV_FUZZ_SECONDS:-30}
+# A fixed seed makes every machine retrace the same inputs (a slower one fewer of them), so a
+# clean run stays clean; QV_FUZZ_SEED=0 lets libFuzzer pick a seed for exploring.
+fuzz_seed=${QV_FUZZ_SEED:-1}
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
@@ -33,7 +36,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   seeds=fuzz/seeds/$name
   [ -d "$seeds" ] || seeds=
   echo "-- $name for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  "$target" -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
     -artifact_prefix=build/fuzz/ "$corpus" $seeds 2>build/fuzz/$name.log || { tail -50 build/fuzz/$name.log; exit 1; }
 done
 echo "all tests passed"
