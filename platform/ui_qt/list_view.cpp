@@ -1,6 +1,7 @@
 #include "platform/ui_qt/list_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ namespace qv::ui {
 
 ListView::ListView(QWidget* parent) : QWidget(parent), scroll_(new QScrollBar(Qt::Vertical, this)) {
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);  // the resize cursor over a resizable column's border
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The thumb has three places (top, middle, bottom): the model pages the records itself.
   scroll_->setRange(0, 100);
@@ -66,6 +68,24 @@ bool ListView::hasHeader() const {
     if (!c.header.isEmpty()) return true;
   }
   return false;
+}
+
+int ListView::columnLeft(size_t i) const {
+  int x = geometry().border;
+  for (size_t k = 0; k < i && k < columns_.size(); ++k) x += columns_[k].width;
+  return x;
+}
+
+int ListView::borderAt(QPoint p) const {
+  ListGeometry g = geometry();
+  if (hasHeader() && (p.y() < g.border || p.y() >= g.border + g.header)) return -1;
+  constexpr int grip = 3;  // pixels either side of the border that take hold of it
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (!columns_[i].resizable) continue;
+    int edge = columnLeft(i) + columns_[i].width;
+    if (std::abs(p.x() - edge) <= grip) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 ListGeometry ListView::geometry() const { return listGeometry(du_, height(), hasHeader()); }
@@ -130,11 +150,6 @@ void ListView::paintEvent(QPaintEvent*) {
   p.setClipRect(QRect(g.border, g.border, right - g.border, height() - 2 * g.border));
 
   const int pad = 1;  // between a column's text and its borders
-  auto columnLeft = [&](size_t i) {
-    int x = g.border;
-    for (size_t k = 0; k < i; ++k) x += columns_[k].width;
-    return x;
-  };
   // The last column takes the rest of the list, as far as the scroll bar.
   auto columnWidth = [&](size_t i) {
     int w = columns_[i].width;
@@ -193,13 +208,37 @@ void ListView::keyPressEvent(QKeyEvent* e) {
 }
 
 void ListView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    resizing_ = borderAt(e->position().toPoint());
+    if (resizing_ >= 0) return;  // a border taken hold of is no click on a row
+  }
   int row = rowAt(e->position().toPoint());
   if (row < 1) return;
   if (e->button() == Qt::LeftButton && onClick) onClick(row, rt::KEY_MOUSELEFT);
   if (e->button() == Qt::RightButton && onClick) onClick(row, rt::KEY_MOUSERIGHT);
 }
 
+void ListView::mouseMoveEvent(QMouseEvent* e) {
+  QPoint p = e->position().toPoint();
+  if (resizing_ >= 0) {
+    // Never narrower than the grip, so the border can always be taken hold of again.
+    size_t i = static_cast<size_t>(resizing_);
+    columns_[i].width = std::max(6, p.x() - columnLeft(i));
+    update();
+    return;
+  }
+  if (borderAt(p) >= 0)
+    setCursor(Qt::SplitHCursor);
+  else
+    unsetCursor();
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) resizing_ = -1;
+}
+
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (borderAt(e->position().toPoint()) >= 0) return;
   int row = rowAt(e->position().toPoint());
   if (row < 1) return;
   if (e->button() == Qt::LeftButton && onDoubleClick) onDoubleClick(row);

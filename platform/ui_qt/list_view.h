@@ -22,6 +22,7 @@ class ListView : public QWidget {
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment headerAlign = Qt::AlignLeft;
     bool rightBorder = false;
+    bool resizable = false;  // its right border can be dragged
     QString header;
   };
 
@@ -35,6 +36,7 @@ class ListView : public QWidget {
 
   int rowCount() const { return static_cast<int>(rows_.size()); }
   const std::vector<std::vector<QString>>& rows() const { return rows_; }
+  const std::vector<Column>& columns() const { return columns_; }
   int selected() const { return selected_; }
   int thumb() const { return thumb_; }
   bool thumbShown() const { return scroll_->isVisible(); }
@@ -57,6 +59,8 @@ class ListView : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -65,6 +69,10 @@ class ListView : public QWidget {
   void placeScrollBar();
   void scrollAction(int action);
   bool hasHeader() const;
+  int columnLeft(size_t i) const;
+  // The resizable column whose right border is under p (on the header, or on any row of a list
+  // without one), or -1.
+  int borderAt(QPoint p) const;
 
   DialogUnits du_;
   std::vector<Column> columns_;
@@ -72,6 +80,7 @@ class ListView : public QWidget {
   int selected_ = 0;
   int thumb_ = 0;
   int wheelRemainder_ = 0;
+  int resizing_ = -1;  // the column whose border is being dragged
   QScrollBar* scroll_;
 };
 

@@ -642,6 +642,7 @@ void WindowView::buildControl(int f) {
         lc.align = alignment(col.align);
         lc.headerAlign = col.headerAlign ? alignment(col.headerAlign) : lc.align;
         lc.rightBorder = col.rightBorder;
+        lc.resizable = col.resizable;
         lc.header = qs(col.header);
         cols.push_back(lc);
       }

@@ -30,6 +30,7 @@ struct Browse {
   std::vector<Seen> log;
   int thumb = 0;  // where the procedure puts the thumb at its next event
   bool scrollBar = true;
+  const char* format = "40L|~Cust-No~@s7@60R|~Pd Sales~@n-11.2@";
 
   void run() {
     page.data = {{Text<7>("C1"), Decimal<9, 2>::fromRaw(150)},
@@ -38,8 +39,7 @@ struct Browse {
     rt::WindowDesc d;
     d.title = "Browse Customers";
     d.at = {0, 0, 200, 130};
-    auto list = rt::control(ControlKind::List, "?LIST", {4, 4, 150, 100},
-                            "40L|~Cust-No~@s7@60R|~Pd Sales~@n-11.2@");
+    auto list = rt::control(ControlKind::List, "?LIST", {4, 4, 150, 100}, format);
     list.imm = true;
     list.vscroll = true;
     d.controls = {list, rt::control(ControlKind::Button, "?CLOSE", {160, 110, 36, 14}, "Close")};
@@ -56,6 +56,12 @@ struct Browse {
     });
   }
 };
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
 
 void wheel(QWidget* w, int eighthsOfDegrees) {
   QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -181,4 +187,49 @@ TEST(Lists, KeysClicksWheelAndScrollBarReachTheModelAsListInput) {
     EXPECT_EQ(bar->sliderPosition(), 0);
   }
   EXPECT_EQ(w.dragPosition(f), 100);
+}
+
+// "M" in a list format lets the user drag the column's right border; a press on the border is
+// taken as the start of the drag, not as a click on a row.
+TEST(Lists, AResizableColumnsBorderDragsAndOthersStay) {
+  Desk d;
+  Browse b;
+  b.format = "40L|M~Cust-No~@s7@60R|~Pd Sales~@n-11.2@40L~Note~@s7@";
+  d.start([&] { b.run(); });
+  auto* list = d.widget<ui::ListView>("Browse Customers", "?LIST");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->columns().size(), 3u);
+  EXPECT_TRUE(list->columns()[0].resizable);
+  EXPECT_FALSE(list->columns()[1].resizable);
+  const int border = list->geometry().border;
+  const int first = list->columns()[0].width;
+  const int second = list->columns()[1].width;
+  const int headerY = border + list->geometry().header / 2;
+
+  b.log.clear();
+  QPoint edge(border + first, headerY);
+  mouse(list, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+  mouse(list, QEvent::MouseMove, edge + QPoint(30, 0), Qt::LeftButton);
+  mouse(list, QEvent::MouseButtonRelease, edge + QPoint(30, 0), Qt::NoButton);
+  EXPECT_EQ(list->columns()[0].width, first + 30);
+  EXPECT_EQ(list->columns()[1].width, second);
+  EXPECT_TRUE(b.log.empty()) << "the drag reached the model as list input";
+  EXPECT_EQ(list->selected(), 1);
+
+  // Dragged to the left past its start, the column keeps a border that can be taken again.
+  edge = QPoint(border + list->columns()[0].width, headerY);
+  mouse(list, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+  mouse(list, QEvent::MouseMove, QPoint(0, headerY), Qt::LeftButton);
+  mouse(list, QEvent::MouseButtonRelease, QPoint(0, headerY), Qt::NoButton);
+  EXPECT_GT(list->columns()[0].width, 0);
+
+  // The border of a column without "M" does not move, and the rows still take clicks.
+  const int width0 = list->columns()[0].width;
+  edge = QPoint(border + width0 + second, headerY);
+  mouse(list, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+  mouse(list, QEvent::MouseMove, edge + QPoint(25, 0), Qt::LeftButton);
+  mouse(list, QEvent::MouseButtonRelease, edge + QPoint(25, 0), Qt::NoButton);
+  EXPECT_EQ(list->columns()[1].width, second);
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+  EXPECT_EQ(list->selected(), 2);
 }
