@@ -481,7 +481,8 @@ void UpdateForm::CheckClose() {
   if (unsaved) {
     switch (ShowStdMessage(33)) {
       case rt::BUTTON_YES:
-        window_->post(rt::EVENT_ACCEPTED, okFeq_);
+        // As if OK were pressed: what is typed in the field not yet left is saved too.
+        window_->press(okFeq_);
         CycleFlag = 1;
         return;
       case rt::BUTTON_CANCEL:

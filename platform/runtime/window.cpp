@@ -245,6 +245,11 @@ void Window::select(int f) {
   moveFocus(f);
 }
 
+void Window::press(int f) {
+  control(f);
+  leaveFocus(After::Press, f);
+}
+
 void Window::moveFocus(int f) {
   Control& c = control(f);
   // Selecting a tab's control brings its tab to the front.

@@ -32,24 +32,24 @@ struct ClickRegion {
 struct Control {
   int feq = 0;
   ControlDesc desc;
-  int parentFeq = 0;       // the sheet of a tab, the tab of a control on one
-  std::string text;        // caption (prompt, button, tab, check)
-  std::string screen;      // what an entry, display or spin shows
-  bool dirty = false;      // the user edited `screen` since the last display
-  bool touched = false;    // reports accepted on leaving even if unchanged
+  int parentFeq = 0;     // the sheet of a tab, the tab of a control on one
+  std::string text;      // caption (prompt, button, tab, check)
+  std::string screen;    // what an entry, display or spin shows
+  bool dirty = false;    // the user edited `screen` since the last display
+  bool touched = false;  // reports accepted on leaving even if unchanged
   bool enabled = true;
   bool visible = true;
   std::vector<int> alerts;  // key codes reported as alert key
   // lists
   ListFormat format;
   const ListSource* source = nullptr;
-  int selected = 0;         // highlighted row, 1-based
-  int visibleRows = 0;      // rows the control can show at its size
-  int thumb = 0;            // 0, 50 or 100
-  int dragPosition = 0;     // where the user dragged the thumb
+  int selected = 0;      // highlighted row, 1-based
+  int visibleRows = 0;   // rows the control can show at its size
+  int thumb = 0;         // 0, 50 or 100
+  int dragPosition = 0;  // where the user dragged the thumb
   bool vscrollShown = true;
   // sheets
-  int choice = 1;           // selected tab, 1-based among the sheet's tabs
+  int choice = 1;  // selected tab, 1-based among the sheet's tabs
   int pendingChoice = 0;
   // progress
   int progress = 0;
@@ -92,10 +92,13 @@ class Window {
 
   void post(int event, int feq = 0);
   void select(int feq);
+  // Presses a button as the user would: an entry still being edited is taken and accepted
+  // first, so its handler runs before the button's.
+  void press(int feq);
   void startValidateAll();
   void stopValidateAll() { validating_ = false; }
   bool validating() const { return validating_; }
-  void display();          // every control from its variable
+  void display();  // every control from its variable
   void display(int feq);
   void enable(int feq, bool on = true);
   void disable(int feq) { enable(feq, false); }
@@ -152,24 +155,24 @@ class Window {
   bool hasPendingEvents() const { return !queue_.empty() || validating_; }
 
   // User input. Each returns false (and does nothing) when the window cannot take it now.
-  bool userEdit(int feq, std::string text);         // typing into an entry
-  bool userFocus(int feq);                          // Tab, or a click into a control
-  bool userFocusNext(bool backward = false);        // the Tab key
-  bool userPress(int feq);                          // a button
+  bool userEdit(int feq, std::string text);             // typing into an entry
+  bool userFocus(int feq);                              // Tab, or a click into a control
+  bool userFocusNext(bool backward = false);            // the Tab key
+  bool userPress(int feq);                              // a button
   bool userKey(int feq, int key, std::string ch = {});  // a key on a control (Enter, arrows...)
   bool userClickRow(int feq, int row, int button = KEY_MOUSELEFT);
   bool userDoubleClickRow(int feq, int row);
-  bool userWheel(int feq, int notches);             // positive: down
+  bool userWheel(int feq, int notches);  // positive: down
   bool userDragThumb(int feq, int pos);
   bool userChooseTab(int sheetFeq, int tab);
   bool userCheck(int feq, bool on);
   bool userSpin(int feq, int steps);
   bool userClickImage(int feq, int x, int y);
-  bool userChooseMenu(int feq);                     // a menu item
-  bool userShortcut(int key);                       // a key that a menu item or button carries
-  bool userClose();                                 // the close box (or Esc)
+  bool userChooseMenu(int feq);  // a menu item
+  bool userShortcut(int key);    // a key that a menu item or button carries
+  bool userClose();              // the close box (or Esc)
   void timerTick(long long nowHundredths);
-  bool fireTimer();                                 // a timer event at once (tests)
+  bool fireTimer();  // a timer event at once (tests)
 
  private:
   struct Pending {
@@ -202,7 +205,7 @@ class Window {
   int field_ = 0;
   bool cycle_ = false;
   bool open_ = false;
-  bool opened_ = false;     // the open-window event has been handled
+  bool opened_ = false;  // the open-window event has been handled
   bool selectCalled_ = false;
   int focus_ = 0;
   After after_ = After::None;

@@ -124,6 +124,25 @@ TEST_F(Inventory, EachTabListsInItsOrderAndATypedLetterFindsTheFirstAtOrAfterIt)
   EXPECT_EQ(highlighted(1), "I1");
 }
 
+// The locator of the second and third orders starts from the first item of what was typed,
+// not from the highlighted item's number.
+TEST_F(Inventory, ALetterUnderLocationOrVendorFindsTheFirstItemWhateverWasHighlighted) {
+  item("I1", "B", "B");
+  item("I5", "B", "B");
+  item("I3", "C", "C");
+  start(VIEWINVENTORY);
+  for (int tab : {2, 3}) {
+    SCOPED_TRACE(tab);
+    if (ui().top().sheetChoice(ui().top().feq("?SHEET1")) != 1) ui().chooseTab("?SHEET1", 1);
+    ui().key("?LIST", rt::KEY_CTRLEND);
+    ASSERT_EQ(highlighted(1), "I5");
+    ui().chooseTab("?SHEET1", tab);
+    EXPECT_EQ(highlighted(1), "I5");
+    ui().typeChar("?LIST", "B");
+    EXPECT_EQ(highlighted(1), "I1");
+  }
+}
+
 TEST_F(Inventory, PickingAnItemReturnsItsWholeRecord) {
   item("I1", "A1", "S1", "First");
   item("I2", "A1", "S1", "Second");
@@ -311,6 +330,33 @@ TEST_F(Inventory, TheTotalCostGivesTheLastUnitCostOfAnItemThatHasNone) {
   INV.NUM = "I1";
   ASSERT_EQ(QVINV.get(QVINV.key("INV:INVNDX")), 0);
   EXPECT_DOUBLE_EQ(INV.LASCOS, 10.0 / 3.0);
+}
+
+// Yes to the close box's question saves what OK would, also a value typed into the field not
+// yet left, which a handler earlier in the form redisplaying the window must not overwrite.
+TEST_F(Inventory, ALastCostTypedBeforeTheCloseBoxIsTheOneSaved) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box, Yes" : "OK");
+    QVINV.clear();
+    call(UPDATEINVENTORY, RequestInsert);
+    ui().type("?INV:NUM", closeBox ? "I2" : "I1");
+    ui().type("?INV:TOTCOS", "50");  // nothing on hand yet: no last cost from it
+    ui().type("?INV:ONHAND", "20");
+    ui().type("?INV:LASCOS", "4");
+    if (closeBox) {
+      ui().close();
+      ASSERT_TRUE(ui().hasMessage());
+      ui().answer(rt::BUTTON_YES);
+    } else {
+      ui().press("?OK");
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(response, ResponseCompleted);
+    QVINV.clear();
+    INV.NUM = closeBox ? "I2" : "I1";
+    ASSERT_EQ(QVINV.get(QVINV.key("INV:INVNDX")), 0);
+    EXPECT_DOUBLE_EQ(INV.LASCOS, 4.0);
+  }
 }
 
 TEST_F(Inventory, AnExistingNumberIsRefusedAndTheFormStaysOpen) {
