@@ -16,12 +16,12 @@ namespace {
 
 // The key values of records as their forms found them, for the files others refer to.
 struct SavedKeys {
-  Text<1> company;     // COM:CONO
-  Text<7> customer;    // CUS:CUSTNUMBER
-  Text<15> item;       // INV:NUM
-  Long purchase = 0;   // PUR:INVOICENO
-  Long sale = 0;       // SAL:INVOICENUMBER
-  Text<7> supplier;    // VEN:VNUM
+  Text<1> company;    // COM:CONO
+  Text<7> customer;   // CUS:CUSTNUMBER
+  Text<15> item;      // INV:NUM
+  Long purchase = 0;  // PUR:INVOICENO
+  Long sale = 0;      // SAL:INVOICENUMBER
+  Text<7> supplier;   // VEN:VNUM
 } g_saved;
 
 enum class Rule { Restrict, Cascade };
@@ -39,8 +39,8 @@ struct Reference {
 // files each operation locks and the references each handles, in order.
 struct Rules {
   files::DataFile* file;
-  const char* name;         // how messages name the file
-  const char* keyField;     // "" for the files no other file refers to
+  const char* name;      // how messages name the file
+  const char* keyField;  // "" for the files no other file refers to
   Cell saved;
   std::vector<files::DataFile*> deleteFiles;
   std::vector<Reference> onDelete;
@@ -52,12 +52,18 @@ const std::vector<Rules>& allRules() {
   static const std::vector<Rules> rules = [] {
     using enum Rule;
     std::vector<Rules> r;
-    r.push_back({&COMPANY, "Company", "COM:CONO", cellOf(g_saved.company),
+    r.push_back({&COMPANY,
+                 "Company",
+                 "COM:CONO",
+                 cellOf(g_saved.company),
                  {&COMPANY, &SALES},
                  {{&SALES, "SAL:CONO", "SAL:KEYCONO", "Sales", Restrict}},
                  {&COMPANY, &DTSALES, &SALES},
                  {{&SALES, "SAL:CONO", "SAL:KEYCONO", "Sales", Cascade}}});
-    r.push_back({&CUSTOMER, "Customer", "CUS:CUSTNUMBER", cellOf(g_saved.customer),
+    r.push_back({&CUSTOMER,
+                 "Customer",
+                 "CUS:CUSTNUMBER",
+                 cellOf(g_saved.customer),
                  {&CUSTOMER, &PHONES, &RECEIVE, &SALES},
                  {{&PHONES, "PHO:CUSTNUMBER", "PHO:KEYCUSTNUMBER", "Phones", Cascade},
                   {&RECEIVE, "REC:CUSTNUMBER", "REC:RECCUSTNOKEY", "Receive", Restrict},
@@ -66,26 +72,38 @@ const std::vector<Rules>& allRules() {
                  {{&PHONES, "PHO:CUSTNUMBER", "PHO:KEYCUSTNUMBER", "Phones", Cascade},
                   {&RECEIVE, "REC:CUSTNUMBER", "REC:RECCUSTNOKEY", "Receive", Cascade},
                   {&SALES, "SAL:CUSTNUMBER", "SAL:KEYCUSTNUMBER", "Sales", Cascade}}});
-    r.push_back({&QVINV, "QVINV", "INV:NUM", cellOf(g_saved.item),
+    r.push_back({&QVINV,
+                 "QVINV",
+                 "INV:NUM",
+                 cellOf(g_saved.item),
                  {&QVINV, &DTPURCHASES, &DTSALES},
                  {{&DTPURCHASES, "DTP:NUM", "DTP:PKEYPRODNUMBER", "DTPurchases", Restrict},
                   {&DTSALES, "DTS:NUM", "DTS:KEYPRODNUMBER", "DTSales", Restrict}},
                  {&QVINV, &DTPURCHASES, &DTSALES},
                  {{&DTPURCHASES, "DTP:NUM", "DTP:PKEYPRODNUMBER", "DTPurchases", Restrict},
                   {&DTSALES, "DTS:NUM", "DTS:KEYPRODNUMBER", "DTSales", Restrict}}});
-    r.push_back({&QVVENDOR, "QVVENDOR", "VEN:VNUM", cellOf(g_saved.supplier),
+    r.push_back({&QVVENDOR,
+                 "QVVENDOR",
+                 "VEN:VNUM",
+                 cellOf(g_saved.supplier),
                  {&QVVENDOR, &PURCHASE, &VPHONES},
                  {{&PURCHASE, "PUR:VNUM", "PUR:KEYVENDNUMBER", "Purchase", Restrict},
                   {&VPHONES, "VPH:VNUM", "VPH:VPHONEKEY", "VPhones", Restrict}},
                  {&QVVENDOR, &DTPURCHASES, &PURCHASE, &VPHONES},
                  {{&PURCHASE, "PUR:VNUM", "PUR:KEYVENDNUMBER", "Purchase", Cascade},
                   {&VPHONES, "VPH:VNUM", "VPH:VPHONEKEY", "VPhones", Cascade}}});
-    r.push_back({&PURCHASE, "Purchase", "PUR:INVOICENO", cellOf(g_saved.purchase),
+    r.push_back({&PURCHASE,
+                 "Purchase",
+                 "PUR:INVOICENO",
+                 cellOf(g_saved.purchase),
                  {&PURCHASE, &DTPURCHASES},
                  {{&DTPURCHASES, "DTP:INVOICENO", "DTP:KEYPURCHNUMBER", "DTPurchases", Restrict}},
                  {&PURCHASE, &DTPURCHASES},
                  {{&DTPURCHASES, "DTP:INVOICENO", "DTP:KEYPURCHNUMBER", "DTPurchases", Cascade}}});
-    r.push_back({&SALES, "Sales", "SAL:INVOICENUMBER", cellOf(g_saved.sale),
+    r.push_back({&SALES,
+                 "Sales",
+                 "SAL:INVOICENUMBER",
+                 cellOf(g_saved.sale),
                  {&SALES, &DTSALES},
                  {{&DTSALES, "DTS:INVOICENUMBER", "DTS:KEYSALESNUMBER", "DTSales", Restrict}},
                  {&SALES, &DTSALES},
@@ -141,9 +159,15 @@ class FilesInUse {
   std::vector<files::DataFile*> used_;
 };
 
-// Rolls back and reports failure; every failure has been shown to the user before.
-int fail() {
+// Rolls the transaction back, then tells the user why. The transaction never stays open while a
+// message waits for the user: other windows of this station would write into it meanwhile and
+// lose their work with its rollback, and other stations could not write at all. The message
+// reports the error that made the routine fail, not the rollback's.
+int fail(int message, std::string_view p1 = {}) {
+  const files::Status why = files::lastError();
   files::rollbackTransaction();
+  files::setLastError(why);
+  ShowStdMessage(message, p1);
   return 1;
 }
 
@@ -171,13 +195,13 @@ int LinkedDelete(files::DataFile& file) {
   const std::string position = file.position();
   FilesInUse inUse(r.deleteFiles, file);
   if (files::beginTransaction(std::span<files::DataFile* const>(r.deleteFiles), 2) != files::kOk) {
+    // Not begun: there is nothing of ours to roll back.
     ShowStdMessage(34, "Delete", r.name);
-    return fail();
+    return 1;
   }
   // The delete acts on the record as it is stored now.
   if (!position.empty() && file.reget(position) != files::kOk) {
-    ShowStdMessage(35, r.name);
-    return fail();
+    return fail(35, r.name);
   }
   if (*r.keyField) {
     Text<32> parentKey;  // wide enough for every key field; copied so cascades cannot change it
@@ -190,27 +214,24 @@ int LinkedDelete(files::DataFile& file) {
         int code = firstReferring(ref, value);
         if (code == files::kNoRecord) break;
         if (code != files::kOk) {
-          ShowStdMessage(35, ref.name);
-          return fail();
+          return fail(35, ref.name);
         }
         if (ref.rule == Rule::Restrict) {
-          ShowStdMessage(13, ref.name);
-          return fail();
+          return fail(13, ref.name);
         }
         if (ref.file->remove() != files::kOk) {
-          ShowStdMessage(17, ref.name);
-          return fail();
+          return fail(17, ref.name);
         }
       }
     }
   }
   if (file.remove() != files::kOk) {
-    ShowStdMessage(17, r.name);
-    return fail();
+    return fail(17, r.name);
   }
   if (files::commitTransaction() != files::kOk) {
+    // A commit that fails has been undone by the engine already.
     ShowStdMessage(17, r.name);
-    return fail();
+    return 1;
   }
   return 0;
 }
@@ -219,13 +240,13 @@ int LinkedUpdate(files::DataFile& file) {
   const Rules& r = rulesOf(file);
   FilesInUse inUse(r.changeFiles, file);
   if (files::beginTransaction(std::span<files::DataFile* const>(r.changeFiles), 2) != files::kOk) {
+    // Not begun: there is nothing of ours to roll back.
     ShowStdMessage(34, "Update", r.name);
-    return fail();
+    return 1;
   }
   if (file.change() != files::kOk) {
     bool changedByOther = file.errorCode() == files::kChangedByOther;
-    ShowStdMessage(15, changedByOther ? "Record Changed by Another Station" : r.name);
-    return fail();
+    return fail(15, changedByOther ? "Record Changed by Another Station" : r.name);
   }
   if (*r.keyField) {
     Cell key = fieldCell(file, r.keyField);
@@ -235,29 +256,27 @@ int LinkedUpdate(files::DataFile& file) {
           int code = firstReferring(ref, r.saved);
           if (code == files::kNoRecord) break;
           if (code != files::kOk) {
-            ShowStdMessage(35, ref.name);
-            return fail();
+            return fail(35, ref.name);
           }
           if (ref.rule == Rule::Restrict) {
-            ShowStdMessage(12, ref.name);
             key.copyFrom(r.saved);
-            return fail();
+            return fail(12, ref.name);
           }
           SaveLinkKeys(*ref.file);
           fieldCell(*ref.file, ref.linkField).copyFrom(key);
           // Each pass looks for the old value again, so records that moved in the key's order
           // are neither skipped nor met twice.
           if (ref.file->change() != files::kOk) {
-            ShowStdMessage(15, ref.name);
-            return fail();
+            return fail(15, ref.name);
           }
         }
       }
     }
   }
   if (files::commitTransaction() != files::kOk) {
+    // A commit that fails has been undone by the engine already.
     ShowStdMessage(15, r.name);
-    return fail();
+    return 1;
   }
   return 0;
 }

@@ -298,8 +298,14 @@ void Window::formatInto(Control& c) {
   }
 }
 
+// What the user is typing into the field with the focus stays on screen: it is taken when the
+// field is left, and a redisplay in between (a list scrolled with the wheel, a timer) must not
+// throw it away.
 void Window::display() {
-  for (Control& c : controls_) formatInto(c);
+  for (Control& c : controls_) {
+    if (c.feq == focus_ && c.dirty && c.isEntryLike()) continue;
+    formatInto(c);
+  }
   changed();
 }
 

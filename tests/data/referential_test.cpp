@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,11 +108,45 @@ TEST_F(Referential, ARefusedDeleteBringsBackThePhoneNumbersAlreadyCascaded) {
   EXPECT_EQ(s.ui().message().text,
             "This record is referenced from the file Sales.  This record cannot be deleted while "
             "these references exist.");
+  // Undone before the message waits for the user, not after.
+  EXPECT_FALSE(files::inTransaction());
+  EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1", "2"}));
   s.ui().answer(rt::BUTTON_OK);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"100"}));
+}
+
+// While one window's refusal waits for the user, the other windows of the station go on: what
+// they save stays saved, and their own linked changes are not turned away.
+TEST_F(Referential, OtherWindowsWorkWhileARefusalWaitsForTheUser) {
+  addCustomer("C1");
+  addPhone("C1", 1);
+  addSale("C1", 100);
+  QVLOCS.clear();
+  LOC.LOCNO = "A1";
+  ASSERT_EQ(QVLOCS.add(), 0);
+  readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
+  run([] { return LinkedDelete(CUSTOMER); });
+  ASSERT_TRUE(s.ui().hasMessage());
+
+  QVLOCS.clear();
+  LOC.LOCNO = "B2";
+  ASSERT_EQ(QVLOCS.add(), 0);
+  readBy(QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "A1");
+  SaveLinkKeys(QVLOCS);
+  LOC.LOCNO = "A9";
+  int renamed = -1;
+  s.runtime().start([&renamed] { renamed = LinkedUpdate(QVLOCS); });
+  s.ui().run();
+  EXPECT_EQ(renamed, 0);
+
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_EQ(result, 1);
+  EXPECT_FALSE(s.ui().hasMessage());
+  EXPECT_EQ(column(QVLOCS, "LOC:LOCNO"), (std::vector<std::string>{"A9", "B2"}));
+  EXPECT_EQ(column(PHONES, "PHO:PHONE"), (std::vector<std::string>{"1"}));
 }
 
 TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
@@ -125,7 +160,11 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
     const char* named;
   };
   std::vector<Case> cases = {
-      {"customer with a receivable", [] { addCustomer("C1"); addReceivable("C1", "9"); },
+      {"customer with a receivable",
+       [] {
+         addCustomer("C1");
+         addReceivable("C1", "9");
+       },
        &CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1", "Receive"},
       {"supplier with a phone",
        [] {
@@ -137,14 +176,16 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
          ASSERT_EQ(VPHONES.add(), 0);
        },
        &QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM", "S1", "VPhones"},
-      {"company with an invoice", [] {
+      {"company with an invoice",
+       [] {
          COMPANY.clear();
          COM.CONO = "2";
          ASSERT_EQ(COMPANY.add(), 0);
          addSale("C9", 7, "2");
        },
        &COMPANY, "COM:COMKEY", "COM:CONO", "2", "Sales"},
-      {"item on an invoice line", [] {
+      {"item on an invoice line",
+       [] {
          QVINV.clear();
          INV.NUM = "WIDGET";
          ASSERT_EQ(QVINV.add(), 0);
@@ -154,7 +195,8 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
          ASSERT_EQ(DTSALES.add(), 0);
        },
        &QVINV, "INV:INVNDX", "INV:NUM", "WIDGET", "DTSales"},
-      {"invoice with a line", [] {
+      {"invoice with a line",
+       [] {
          addSale("C9", 8);
          DTSALES.clear();
          DTS.INVOICENUMBER = 8;
@@ -307,14 +349,16 @@ QV_STATION_SCENARIO("ri-change", changeCustomer);
 int dieMidCascade(const std::filesystem::path& dir) {
   Station other(dir);
   for (files::DataFile* f : dataFiles()) useFile(*f);
-  // Deletes the customer: the phone numbers go first, then the invoice refuses the delete and
-  // the refusal waits for the user with the transaction still open, the phones deleted in it.
-  readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
-  other.runtime().start([] { LinkedDelete(CUSTOMER); });
-  other.ui().run();
-  if (!other.ui().hasMessage() || !files::inTransaction()) return 2;
+  // Stops where a customer's delete stands after its cascade: the phone numbers deleted in the
+  // delete's transaction, the customer not yet.
+  files::DataFile* const list[] = {&CUSTOMER, &PHONES, &SALES, &RECEIVE};
+  if (files::beginTransaction(std::span<files::DataFile* const>(list), 2) != 0) return 2;
   PHONES.set(PHONES.key("PHO:KEYCUSTNUMBER"));
-  if (PHONES.next() != files::kNoRecord) return 3;  // gone, as far as this station sees
+  while (PHONES.next() == 0) {
+    if (PHONES.remove() != 0) return 3;
+  }
+  PHONES.set(PHONES.key("PHO:KEYCUSTNUMBER"));
+  if (PHONES.next() != files::kNoRecord) return 4;  // gone, as far as this station sees
   qv::testing::reportReady();
   for (;;) ::pause();
 }
