@@ -3,6 +3,7 @@
 // duplicates, a read error in the list and the close box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,48 @@ TEST_F(CustomerForm, TheBalanceForwardIsAddedToTheReceivableEachTimeItIsEntered)
   ui().press("?OK");
   ASSERT_TRUE(ended);
   EXPECT_EQ(customers(), (Rows{"C1|Acme Trading|-20|230|Y"}));
+}
+
+// Closing with the amount still in the field and answering Yes saves it through OK: it is
+// entered first, so it is added like any other entry of it.
+TEST_F(CustomerForm, ABalanceForwardStillBeingTypedWhenTheFormIsClosedIsAddedOnSaving) {
+  struct Way {
+    const char* how;
+    const char* number;
+    std::function<void()> closeForm;
+  };
+  const Way ways[] = {
+      {"close box", "C1", [this] { ui().close(); }},
+      {"Esc", "C2", [this] { ui().key("?CUS:DAY30", rt::KEY_ESC); }},
+  };
+  Rows expected;
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.how);
+    customer(w.number, "Acme", "50");
+    change(w.number);
+    ui().type("?CUS:DAY30", "100");
+    w.closeForm();
+    ASSERT_TRUE(ui().hasMessage());
+    EXPECT_EQ(ui().message().caption, "Update Cancelled");
+    ui().answer(rt::BUTTON_YES);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(response, ResponseCompleted);
+    expected.push_back(std::string(w.number) + "|Acme|100|150|Y");
+    EXPECT_EQ(customers(), expected);
+  }
+}
+
+// Each event of the telephone list redisplays the form; a field the user is typing in keeps
+// its text, so scrolling the list with the wheel loses nothing.
+TEST_F(CustomerForm, WhatIsBeingTypedSurvivesTheTelephoneListScrolling) {
+  customer("C1", "Acme");
+  change("C1");
+  ui().type("?CUS:COMPANY", "Acme Trading");
+  ui().wheel("?LIST", 1);
+  EXPECT_EQ(ui().text("?CUS:COMPANY").substr(0, 12), "Acme Trading");
+  ui().press("?OK");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(customers(), (Rows{"C1|Acme Trading|0|0|Y"}));
 }
 
 TEST_F(CustomerForm, ABalanceTheReceivableCannotHoldIsRefusedAndTheFieldGoesBack) {

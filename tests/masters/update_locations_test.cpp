@@ -242,6 +242,33 @@ TEST_F(LocationForm, TheCloseBoxAfterTypingAsksWhetherToSave) {
   }
 }
 
+// Looking at another window and coming back redisplays the form; what was being typed stays,
+// and still counts as a change when the form is closed.
+TEST_F(LocationForm, TypingSurvivesAVisitToAnotherWindow) {
+  s.runtime().start([] {
+    rt::WindowDesc d;
+    d.title = "Other";
+    rt::Window w(d);
+    while (w.accept()) {
+    }
+  });
+  ui().run();
+  QVLOCS.clear();
+  call(RequestInsert);
+  ui().type("?LOC:LOCNO", "N9");
+  ui().activate(*ui().find("Other"));
+  ui().activate(*ui().find("Update Location"));
+  ui().run();
+  EXPECT_EQ(ui().text("?LOC:LOCNO"), "N9");
+  ui().close();
+  ASSERT_TRUE(ui().hasMessage());
+  ui().answer(rt::BUTTON_YES);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(onFile(), (std::vector<std::string>{"N9/"}));
+  ui().activate(*ui().find("Other"));
+  ui().close();
+}
+
 TEST_F(LocationForm, AnUnchangedFormClosesWithoutAQuestion) {
   add("A1");
   for (int32_t request : {RequestInsert, RequestChange}) {
