@@ -650,10 +650,10 @@ void BrowseList::HandleAlertKey() {
   LocateRecord();
 }
 
-void BrowseList::SyncRecord() {
-  if (RowCount <= 0) return;
+bool BrowseList::SyncRecord() {
+  if (RowCount <= 0) return false;
   CurrentRow = std::clamp(window_->listSelection(listFeq_), 1, RowCount);
-  if (!fetch(CurrentRow)) return;
+  if (!fetch(CurrentRow)) return false;
   // The update form's write then notices a change another station made meanwhile.
   view_.watch();
   if (view_.reget(Entry.position) != files::kOk) {
@@ -662,7 +662,9 @@ void BrowseList::SyncRecord() {
     // row's values, which a refresh then locates on.
     file_.dropCurrent();
     RowToRecord();
+    return false;
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,7 +777,16 @@ bool BrowseList::TakeEvent() {
     return true;
   }
   if (f == selectFeq_) {
-    SyncRecord();
+    const bool reread = SyncRecord();
+    if (RowCount > 0 && !reread) {
+      // The record is gone from the file (another station deleted it): nothing is handed back
+      // for it; the page is rebuilt without it and the user chooses again.
+      RefreshMode = RefreshOnQueue;
+      RefreshPage();
+      PostNewSelection();
+      return true;
+    }
+    RecordChosen = reread;
     LocalResponse = ResponseCompleted;
     window_->post(rt::EVENT_CLOSEWINDOW);
     return true;

@@ -200,7 +200,8 @@ class BrowseList : public rt::ListSource {
   int8_t ThumbPosition = 0;
   int8_t NewSelectionPending = 0;
   std::string PopupText;
-  qv::Cell RangeValue;  // ranged lists: the parent field as the list was last built for it
+  bool RecordChosen = false;  // Select took a row whose record was re-read from the file
+  qv::Cell RangeValue;        // ranged lists: the parent field as the list was last built for it
 
   // ---- operations ----
   void RefreshWindow();
@@ -215,7 +216,8 @@ class BrowseList : public rt::ListSource {
   void ScrollDrag();
   void HandleNewSelection();
   void HandleAlertKey();
-  void SyncRecord();
+  // Re-reads the highlighted row's record; false when there is no row or its record is gone.
+  bool SyncRecord();
   void ButtonInsert();
   void ButtonChange();
   void ButtonDelete();

@@ -42,11 +42,6 @@ void RunBrowse(const BrowseConfig& config, const rt::WindowDesc& desc) {
     }
   }
 
-  // In select mode the caller takes the record in the buffer as the user's choice: only a Select
-  // with a row to choose answers completed, not the close box after an update form did.
-  const int selectFeq = config.selectButton.empty() ? 0 : w.feq(config.selectButton);
-  bool chosen = false;
-
   while (w.accept()) {
     if (w.field() == 0) {
       switch (w.event()) {
@@ -67,12 +62,13 @@ void RunBrowse(const BrowseConfig& config, const rt::WindowDesc& desc) {
       }
       continue;
     }
-    if (selectFeq && w.field() == selectFeq && w.event() == rt::EVENT_ACCEPTED) {
-      chosen = list.RowCount > 0;
-    }
     list.TakeEvent();
   }
-  if (self.EntryRequest == RequestSelect && !chosen) self.LocalResponse = ResponseCancelled;
+  // In select mode the caller takes the record in the buffer as the user's choice: only a Select
+  // of a row whose record is on file answers completed, not the close box after an update form
+  // did.
+  if (self.EntryRequest == RequestSelect && !list.RecordChosen)
+    self.LocalResponse = ResponseCancelled;
   list.EndProcedure();
 }
 

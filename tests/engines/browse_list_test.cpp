@@ -531,6 +531,29 @@ TEST_F(BrowseTest, WhenTheHighlightedRecordHasGoneTheRebuiltPageHighlightsItsLas
   EXPECT_EQ(highlighted(), "C06");
 }
 
+// Choosing a row whose record another station deleted hands nothing back: the page is rebuilt
+// without it and the user chooses again, this time a record on file.
+TEST_F(BrowseTest, ARowWhoseRecordWasDeletedElsewhereCannotBeChosen) {
+  addCustomers(5);
+  CUSTOMER.clear();
+  CUS.CUSTNUMBER = "C01";
+  start(customersConfig(), customersWindow(), RequestSelect);
+  ui().click(kList, 3);
+  ASSERT_EQ(highlighted(), "C03");
+  {
+    qv::testing::OtherStation other("browse-delete-c03", s.dir());
+    ASSERT_EQ(other.finish(), 0);
+  }
+  ui().press("?SELECT");
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(page(), (Page{"C01", "C02", "C04", "C05"}));
+  const std::string next = highlighted();
+  ui().press("?SELECT");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCompleted);
+  EXPECT_EQ(CUS.CUSTNUMBER.str(), next);
+}
+
 TEST_F(BrowseTest, TheRecordHandedToTheFormIsWatchedForOtherStationsChanges) {
   addCustomers(4);
   start(customersConfig(), customersWindow());
