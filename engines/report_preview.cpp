@@ -408,12 +408,12 @@ void REPORTPREVIEW() {
 QV_PROCEDURE(REPORTPREVIEW);
 
 int32_t previewPages(print::PageImageQueue& queue) {
-  print::PageImageQueue* before = PreviewQueue;
   PreviewQueue = &queue;
-  struct Restore {
-    print::PageImageQueue* q;
-    ~Restore() { PreviewQueue = q; }
-  } restore{before};
+  // Each preview holds its queue from the moment it opens; afterwards the global names none, so
+  // it can never point at the queue of a report that has ended, whichever preview closes first.
+  struct Clear {
+    ~Clear() { PreviewQueue = nullptr; }
+  } clear;
   return ProcedureFrame::call(REPORTPREVIEW, RequestNone);
 }
 

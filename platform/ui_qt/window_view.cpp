@@ -464,6 +464,12 @@ void WindowView::build() {
 
   if (container_) watch(container_, 0);
   watch(canvas, 0);
+  // A window none of whose controls takes the keyboard (the preview) keeps it on its frame:
+  // the keys its menu items and buttons carry must work there too.
+  if (QWidget* frame = sub_ ? static_cast<QWidget*>(sub_) : top_.data()) {
+    frame->setProperty("qvFeq", 0);
+    frame->installEventFilter(filter_.get());
+  }
   for (int f = 1; f <= w.controlCount(); ++f) {
     if (QWidget* wd = widget(f)) watch(wd, f);
   }

@@ -386,6 +386,35 @@ TEST(ReportPreview, NothingToShowAnswersCancelledWithoutAWindow) {
   EXPECT_FALSE(ui.hasWindow());
 }
 
+// Two reports previewed at once on two threads, the first closed first: no queue of an ended
+// report is left behind for a later preview to find.
+TEST(ReportPreview, TwoPreviewsAtOnceLeaveNoQueueBehind) {
+  initGlobals();
+  auto first = std::make_unique<print::PageImageQueue>();
+  print::PageImageQueue second;
+  for (print::PageImageQueue* q : {first.get(), &second}) {
+    print::Page p;
+    p.text(1000, 1000, "Page 1");
+    ASSERT_TRUE(print::addPage(*q, p));
+  }
+  rt::Runtime rt;
+  rt.start([&] {
+    previewPages(*first);
+    print::discardPages(*first);
+    first.reset();
+  });
+  rt.start([&] { previewPages(second); });
+  ui::Headless ui(rt);
+  ASSERT_EQ(rt.windows().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    ui.activate(*rt.windows()[0]);
+    ui.chooseMenu("?PREVIEWCANCEL");
+  }
+  EXPECT_FALSE(ui.hasWindow());
+  EXPECT_EQ(PreviewQueue, nullptr);
+  print::discardPages(second);
+}
+
 TEST(ReportPreview, WindowHasItsButtonsPagesAndZonesInOrder) {
   rt::WindowDesc d = reportPreviewWindow();
   EXPECT_EQ(d.title, "Print Preview");

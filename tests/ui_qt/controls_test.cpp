@@ -417,6 +417,29 @@ TEST(Controls, AWindowsOwnMenuBarItemsActAtOnceAndTheirKeysWorkAnywhereInIt) {
   shot(v.subWindow(), "window_menu_bar");
 }
 
+// In a window without a control that takes the keyboard, the keys stay on its frame; the keys
+// of its menu items work there as well.
+TEST(Controls, AMenuItemsKeyWorksInAWindowWithoutAFocusableControl) {
+  Desk d;
+  std::vector<Seen> log;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Print Preview";
+    desc.at = {0, 0, 200, 120};
+    auto next = rt::control(ControlKind::MenuItem, "?NEXTPAGE", {}, "&Next Page!");
+    next.key = rt::KEY_PGDN;
+    auto previous = rt::control(ControlKind::MenuItem, "?PREVPAGE", {}, "&Previous Page!");
+    previous.key = rt::KEY_PGUP;
+    desc.controls = {previous, next, rt::control(ControlKind::Image, "?PAGE", {10, 10, 100, 90})};
+    runLogged(desc, log);
+  });
+  QMdiSubWindow* frame = d.view("Print Preview").subWindow();
+  log.clear();
+  QTest::keyClick(frame, Qt::Key_PageDown);
+  QTest::keyClick(frame, Qt::Key_PageUp);
+  EXPECT_EQ(names(log, rt::EVENT_ACCEPTED), (std::vector<std::string>{"?NEXTPAGE", "?PREVPAGE"}));
+}
+
 TEST(Controls, AnImageWithAScrollBarShowsItsPictureAtFullWidthAndScrolls) {
   Desk d;
   std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvane-tall-page.png";
