@@ -85,6 +85,7 @@ rt::WindowDesc progressWindow(const std::string& procedure) {
   d.name = procedure + "$PROGRESSWINDOW";
   d.title = "Progress...";
   d.at = {0, 0, 142, 59};
+  d.centred = true;
   d.timer = 1;  // every hundredth of a second: as fast as the window system allows
   d.controls.push_back(rt::control(rt::ControlKind::Prompt, kUserString, {0, 3, 141, 10}));
   d.controls.back().align = 'C';

@@ -15,10 +15,10 @@ struct Rect {
 };
 
 enum class ControlKind {
-  Prompt,    // static label
-  Entry,     // one-line edit through a picture
-  Text,      // multi-line edit
-  Display,   // a variable shown through a picture, read only
+  Prompt,   // static label
+  Entry,    // one-line edit through a picture
+  Text,     // multi-line edit
+  Display,  // a variable shown through a picture, read only
   Button,
   Check,     // check box bound to a variable; checked when it holds `value`
   List,      // a list drawn from a format string, fed by the procedure page by page
@@ -34,7 +34,17 @@ enum class ControlKind {
 };
 
 // Actions the run-time carries out itself when a menu item is chosen.
-enum class StdAction { None, PrintSetup, Close, Tile, Cascade, ArrangeIcons, HelpIndex, HelpSearch, HelpOnHelp };
+enum class StdAction {
+  None,
+  PrintSetup,
+  Close,
+  Tile,
+  Cascade,
+  ArrangeIcons,
+  HelpIndex,
+  HelpSearch,
+  HelpOnHelp
+};
 
 // Controls are numbered in description order; menus and menu items, and toolbar buttons, are
 // controls too, so that a procedure addresses, enables and retitles them like any other.
@@ -47,39 +57,40 @@ struct ControlDesc {
   Cell use;             // bound variable, if any
   std::string msg;      // status-line text while the control has the focus
   std::string tip;
-  std::string parent;   // name of the sheet (for a tab) or of the tab a control sits on
-  std::string font;     // "" = the window's font
+  std::string parent;      // name of the sheet (for a tab) or of the tab a control sits on
+  std::string font;        // "" = the window's font
   bool isDefault = false;  // the default button (Enter)
   bool hidden = false;
   bool disabled = false;
   bool readOnly = false;
-  bool skip = false;       // not visited by Tab
-  bool vscroll = false;    // list: vertical scroll bar
-  bool imm = false;        // list: the procedure pages it (scroll events instead of moving)
-  char align = 'L';         // prompts and displays: 'L', 'R' or 'C' (centred)
-  bool toolbar = false;     // a button of the frame's toolbar
+  bool skip = false;     // not visited by Tab
+  bool vscroll = false;  // list: vertical scroll bar
+  bool imm = false;      // list: the procedure pages it (scroll events instead of moving)
+  char align = 'L';      // prompts and displays: 'L', 'R' or 'C' (centred)
+  bool toolbar = false;  // a button of the frame's toolbar
   StdAction action = StdAction::None;  // menu items the run-time carries out itself
-  std::string value;       // check: the value that means checked
-  int key = 0;             // a key (events.h) that chooses this item or presses this button
-                           // wherever the focus is in its window, as a menu shortcut does
+  std::string value;                   // check: the value that means checked
+  int key = 0;  // a key (events.h) that chooses this item or presses this button
+                // wherever the focus is in its window, as a menu shortcut does
   int low = 0, high = 100, step = 1;  // spin and progress ranges
 };
 
 struct WindowDesc {
-  std::string name;   // "UPDATECUSTOMER$FORMWINDOW"
+  std::string name;  // "UPDATECUSTOMER$FORMWINDOW"
   std::string title;
   Rect at;
   std::string font = "Liberation Sans";
   int fontSize = 8;
-  bool frame = false;   // the application frame (menu bar, toolbar, MDI area)
-  bool mdi = true;      // a child window of the frame
-  bool modal = false;   // a dialog over its thread's other windows
+  bool frame = false;    // the application frame (menu bar, toolbar, MDI area)
+  bool mdi = true;       // a child window of the frame
+  bool modal = false;    // a dialog over its thread's other windows
+  bool centred = false;  // opens in the middle of the space it opens in, whatever `at` says
   bool resizable = false;
-  bool system = true;   // has a close box
+  bool system = true;  // has a close box
   bool statusBar = false;
   std::vector<int> statusZones;  // widths in dialog units; -1 stretches. Zone 1 is the message
                                  // zone; the program sets the texts of the others (setStatusZone)
-  int timer = 0;        // hundredths of a second; 0 = none
+  int timer = 0;                 // hundredths of a second; 0 = none
   std::vector<ControlDesc> controls;
 };
 

@@ -457,6 +457,15 @@ void WindowView::build() {
       QRect r = place->frameGeometry();
       r.moveCenter(below->outer()->frameGeometry().center());
       place->move(std::max(0, r.left()), std::max(0, r.top()));
+    } else if (d.centred) {
+      QWidget* space = place->parentWidget() ? place->parentWidget() : mw;
+      QRect r = place->frameGeometry();
+      if (place->parentWidget()) {
+        r.moveCenter(space->rect().center());
+      } else {
+        r.moveCenter(space->frameGeometry().center());
+      }
+      place->move(std::max(0, r.left()), std::max(0, r.top()));
     } else if (d.at.x > 0 || d.at.y > 0) {
       place->move(du_.x(d.at.x), du_.y(d.at.y));
     }
