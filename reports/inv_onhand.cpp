@@ -3,6 +3,7 @@
 // one supplier with a running total.
 
 #include "data/dictionary.h"
+#include "data/std_message.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
 #include "reports/inv_reports.h"
@@ -59,10 +60,13 @@ void nameSupplier() {
   files::SaveArea buffer = data::QVVENDOR.save();
   files::DataFile::CurrentRecord current = data::QVVENDOR.current();
   data::VEN.VNUM = data::INV.VNDNO;
-  if (data::QVVENDOR.get(data::QVVENDOR.key("VEN:VNUMNDX")) == files::kOk) {
+  const int code = data::QVVENDOR.get(data::QVVENDOR.key("VEN:VNUMNDX"));
+  if (code == files::kOk) {
     SUPLNAME = data::VEN.VNAME;
   } else {
     SUPLNAME.clear();
+    // No such supplier is a blank name; a read that failed is said, not printed as one.
+    if (code != files::kRecordNotFound) ShowStdMessage(35, "QVVENDOR");
   }
   data::QVVENDOR.restore(buffer);
   data::QVVENDOR.setCurrent(current);

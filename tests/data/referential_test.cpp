@@ -55,6 +55,15 @@ std::vector<std::string> column(files::DataFile& f, const char* field) {
   return out;
 }
 
+// The stored version of every record of a file, in file order: a record written again, even
+// with the same values, has another.
+std::vector<int64_t> versions(files::DataFile& f) {
+  std::vector<int64_t> out;
+  f.setFileOrder();
+  while (f.next() == 0) out.push_back(f.current().version);
+  return out;
+}
+
 // Reads a record by its unique key into the buffer, as a browse would before starting a form.
 void readBy(files::DataFile& f, const char* key, const char* field, const char* value) {
   f.clear();
@@ -287,11 +296,13 @@ TEST_F(Referential, ChangingACompanyNumberMovesItsInvoicesAndOtherFieldsWriteOnl
   addSale("C1", 1, "1");
   addSale("C1", 2, "1");
   addSale("C1", 3, "3");
+  const std::vector<int64_t> invoicesBefore = versions(SALES);
   readBy(COMPANY, "COM:COMKEY", "COM:CONO", "1");
   SaveLinkKeys(COMPANY);
   COM.CO1 = "New name";
   EXPECT_EQ(run([] { return LinkedUpdate(COMPANY); }), 0);
   EXPECT_EQ(column(SALES, "SAL:CONO"), (std::vector<std::string>{"1", "1", "3"}));
+  EXPECT_EQ(versions(SALES), invoicesBefore) << "an invoice was written again";
   EXPECT_EQ(column(COMPANY, "COM:CO1"), (std::vector<std::string>{"New name"}));
 
   readBy(COMPANY, "COM:COMKEY", "COM:CONO", "1");
@@ -299,6 +310,9 @@ TEST_F(Referential, ChangingACompanyNumberMovesItsInvoicesAndOtherFieldsWriteOnl
   COM.CONO = "4";
   EXPECT_EQ(run([] { return LinkedUpdate(COMPANY); }), 0);
   EXPECT_EQ(column(SALES, "SAL:CONO"), (std::vector<std::string>{"4", "4", "3"}));
+  const std::vector<int64_t> after = versions(SALES);
+  EXPECT_NE(after[0], invoicesBefore[0]);
+  EXPECT_EQ(after[2], invoicesBefore[2]);
 }
 
 TEST_F(Referential, TheRoutinesCloseTheFilesTheyOpened) {

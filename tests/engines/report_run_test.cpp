@@ -218,6 +218,22 @@ TEST_F(ReportRunTest, AFixedEstimateOf50Over200RowsShows100AfterThe50thRowAndSta
   EXPECT_EQ(PreviewQueue->records(), 20);
 }
 
+// Row by row, the estimate is reached exactly at its 50th row, not one row later.
+TEST_F(ReportRunTest, AnEstimateOf50Shows100ExactlyAtThe50thRow) {
+  add(60);
+  config.progress = ProgressKind::Fixed;
+  config.estimate = 50;
+  config.batch = 1;
+  start();  // row 1 is read on opening
+  for (int row = 2; row <= 49; ++row) tick();
+  EXPECT_EQ(pct(), " 98% Completed");
+  tick();
+  EXPECT_EQ(pct(), "100% Completed");
+  runOut();
+  ASSERT_NE(preview(), nullptr);
+  EXPECT_EQ(allPreviewed().size(), 60u);
+}
+
 TEST_F(ReportRunTest, ARecordCountRunRefreshesOnlyWhenTheWholePercentageChanges) {
   add(400);
   ProgressWatcher watch(s.runtime(), ui());

@@ -10,6 +10,7 @@
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_reports.h"
+#include "shell/frame.h"
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 
@@ -294,3 +295,31 @@ TEST_F(InvPrompts, ClosingThePromptAfterAPrintedReportAnswersCompleted) {
 }
 
 }  // namespace
+
+// The frame's "Inv &Rpts" items open the prompts, never a report straight away.
+TEST_F(InvPrompts, EachInventoryReportItemOfTheFrameOpensItsPrompt) {
+  const std::pair<const char*, const char*> items[] = {
+      {"?INVREPORTSREORDERREPORT", "MINIMUM RE-ORDER REPORT"},
+      {"?INVREPORTSPRICELIST", "INVENTORY PRICE LIST"},
+      {"?INVREPORTSINVENTORYSALES", "DETAILED INVENTORY SALES"},
+      {"?INVREPORTSINVENTORYPURCHASES", "DETAILED PURCHASES"},
+      {"?INVREPORTSINVENTORYBYLOCATIONS", "INVENTORY BY LOCATIONS"},
+      {"?INVREPORTSINVENTORYBYNUMBER", "DETAIL INVENTORY REPORT"},
+      {"?INVREPORTSINVENTORYBYSUPPLIER", "INVENTORY BY SUPPLIER"},
+  };
+  item("I1", "A");
+  s.runtime().start(MAIN, "MAIN");
+  ui().run();
+  rt::Window* frame = ui().find("MAIN$APPFRAME");
+  ASSERT_NE(frame, nullptr);
+  for (const auto& [control, title] : items) {
+    SCOPED_TRACE(control);
+    ui().activate(*frame);
+    ui().chooseMenu(control);
+    ASSERT_EQ(ui().top().title(), title);
+    EXPECT_EQ(ui().find("Progress..."), nullptr);
+    EXPECT_TRUE(printed().empty());
+    ui().press("?CANCEL");
+    EXPECT_EQ(ui().find(title), nullptr);
+  }
+}

@@ -301,6 +301,26 @@ TEST_F(InvReports, TheRunningTotalOfAPageFooterCarriesOverToTheLastPage) {
   EXPECT_THAT(linesOf(pages[1]), Contains("A | Page | 2"));
 }
 
+// The supplier's name cannot be read for the heading: the user is told, naming QVVENDOR, and the
+// heading shows no name rather than a stale one.
+TEST_F(InvReports, ASupplierNameThatCannotBeReadIsReportedNamingTheSupplierFile) {
+  supplier("S1", "Acme Tools");
+  item("I1", "A", {{"INV:VNDNO", "S1"}});
+  failReadsAfter(data::QVVENDOR, 1);  // the prompt's check of the number reads it once
+  start("INVBYSUPLPR");
+  ui().type("?SUPPLIER1", "S1");
+  ui().tab();
+  print();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_THAT(ui().message().text, ::testing::HasSubstr("QVVENDOR"));
+  ui().answer(rt::BUTTON_OK);
+  finishReport();
+  Lines lines = printedLines();
+  EXPECT_THAT(lines, Contains(::testing::StartsWith("I1 |")));
+  EXPECT_THAT(lines, Not(Contains("Name: | Acme Tools")));
+  EXPECT_EQ(SUPLNAME, "");
+}
+
 // A read that fails in the middle of a run: message 35 names QVINV, and the pages printed so far
 // go to the printer; the prompt stays open.
 TEST_F(InvReports, AReadErrorNamesTheItemFileAndPrintsWhatWasRead) {
@@ -309,7 +329,7 @@ TEST_F(InvReports, AReadErrorNamesTheItemFileAndPrintsWhatWasRead) {
     std::snprintf(number, sizeof number, "I%02d", i);
     item(number, "A");
   }
-  failItemReadsAfter(45);
+  failReadsAfter(data::QVINV, 45);
   start("INVBYNBRPR");
   ui().type("?LOCATION1", "A");
   ui().tab();

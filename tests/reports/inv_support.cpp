@@ -145,16 +145,16 @@ void InvReportsTest::print() {
   finishReport();
 }
 
-void InvReportsTest::failItemReadsAfter(int after) {
-  auto it = std::find(used_.begin(), used_.end(), &data::QVINV);
+void InvReportsTest::failReadsAfter(files::DataFile& file, int after) {
+  auto it = std::find(used_.begin(), used_.end(), &file);
   if (it != used_.end()) {
-    data::releaseFile(data::QVINV);
+    data::releaseFile(file);
     used_.erase(it);
   }
-  ASSERT_FALSE(data::QVINV.isOpen()) << "another user holds QVINV open";
-  failing = std::make_unique<report_test::FailingStorage>(*data::dataStorage(), data::QVINV.label(),
-                                                          after);
-  data::QVINV.attach(failing.get());
+  ASSERT_FALSE(file.isOpen()) << "another user holds " << file.name() << " open";
+  failing =
+      std::make_unique<report_test::FailingStorage>(*data::dataStorage(), file.label(), after);
+  file.attach(failing.get());
 }
 
 std::vector<print::Page> InvReportsTest::printed() {

@@ -71,8 +71,8 @@ class InvReportsTest : public ::testing::Test {
   std::vector<print::Page> printed();
   Lines printedLines() { return linesOf(printed()); }
 
-  // From now on the item file's reads fail after `after` records, as a failing disk's would.
-  void failItemReadsAfter(int after);
+  // From now on the file's reads fail after `after` records, as a failing disk's would.
+  void failReadsAfter(files::DataFile& file, int after);
 
   std::unique_ptr<report_test::FailingStorage> failing;  // outlives the station's files
   qv::testing::Station s;
