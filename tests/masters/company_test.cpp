@@ -253,13 +253,7 @@ TEST_F(Companies, ASavedCompanyCarriesExactlyTheProgramsFootLines) {
     readWatched(COMPANY, "COM:COMKEY", {{"COM:CONO", "1"}});
     call(COMPANYUPDATE, RequestChange);
     ui().type("?COM:CO2", closeBox ? "2 Quay Street" : "1 Quay Street");
-    if (closeBox) {
-      ui().close();
-      ASSERT_TRUE(ui().hasMessage());
-      ui().answer(rt::BUTTON_YES);
-    } else {
-      ui().press("?OK");
-    }
+    save(closeBox);
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
     readWatched(COMPANY, "COM:COMKEY", {{"COM:CONO", "1"}});

@@ -343,13 +343,7 @@ TEST_F(Inventory, ALastCostTypedBeforeTheCloseBoxIsTheOneSaved) {
     ui().type("?INV:TOTCOS", "50");  // nothing on hand yet: no last cost from it
     ui().type("?INV:ONHAND", "20");
     ui().type("?INV:LASCOS", "4");
-    if (closeBox) {
-      ui().close();
-      ASSERT_TRUE(ui().hasMessage());
-      ui().answer(rt::BUTTON_YES);
-    } else {
-      ui().press("?OK");
-    }
+    save(closeBox);
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
     QVINV.clear();

@@ -1,6 +1,7 @@
 #include "tests/masters/masters_support.h"
 
 #include "data/file_use.h"
+#include "platform/runtime/events.h"
 #include "shell/globals.h"
 
 namespace qv::masters_test {
@@ -32,6 +33,16 @@ void MastersTest::call(void (*proc)(), int32_t request) {
     ended = true;
   });
   ui().run();
+}
+
+void MastersTest::save(bool closeBox) {
+  if (!closeBox) {
+    ui().press("?OK");
+    return;
+  }
+  ui().close();
+  ASSERT_TRUE(ui().hasMessage());
+  ui().answer(rt::BUTTON_YES);
 }
 
 void MastersTest::use(std::initializer_list<files::DataFile*> files) {

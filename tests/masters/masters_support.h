@@ -33,6 +33,8 @@ class MastersTest : public ::testing::Test {
   void call(void (*proc)(), int32_t request = 0);
   // Starts a procedure as the frame does (no request).
   void start(void (*proc)()) { call(proc, 0); }
+  // Saves the form in front, as the user may: OK, or the close box answered Yes.
+  void save(bool closeBox);
 
   // Counts the test in as a user of the files, so that it can read and write them directly;
   // released when the test ends.
