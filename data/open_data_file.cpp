@@ -20,7 +20,7 @@ void OpenDataFile(files::DataFile& file) {
   if (opened(code)) return;
   switch (code) {
     case files::kNoSuchFile:
-      if (file.create() != files::kOk) ShowStdMessage(4, file.name());  // halts
+      if (file.create() != files::kOk) ShowStdMessage(4, file.name());             // halts
       if (!opened(file.open(files::kOpenShared))) ShowStdMessage(5, file.name());  // halts
       return;
     case files::kBadLayout:
@@ -28,6 +28,9 @@ void OpenDataFile(files::DataFile& file) {
       break;
     case files::kKeysDamaged:
       ShowStdMessage(2, file.name());  // halts on No
+      // While the question waited, another window of this station may have asked it too and
+      // had the keys rebuilt: the file is open and sound, and rebuilding it again would fail.
+      if (file.isOpen()) return;
       if (file.rebuildKeys() != files::kOk) ShowStdMessage(3, file.name());  // halts
       if (opened(file.open(files::kOpenShared))) return;
       break;

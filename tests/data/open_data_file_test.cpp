@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
@@ -61,8 +63,8 @@ void addCustomers(const std::filesystem::path& dir, std::initializer_list<const 
 // Runs SQL on the database with the command-line tool, as a support person (or a broken copy)
 // would change it behind the program's back.
 void sql(const std::filesystem::path& dir, const std::string& statements) {
-  std::string cmd = "sqlite3 '" + (dir / files::sqlite::kDatabaseFileName).string() + "' \"" +
-                    statements + "\"";
+  std::string cmd =
+      "sqlite3 '" + (dir / files::sqlite::kDatabaseFileName).string() + "' \"" + statements + "\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
@@ -139,6 +141,43 @@ TEST(OpenDataFile, DamagedKeysAreRebuiltOnYesAndEndTheProgramOnNo) {
     while (CUSTOMER.next() == 0) numbers.push_back(CUS.CUSTNUMBER.str());
     EXPECT_EQ(numbers, (std::vector<std::string>{"C1", "C2", "C3"}));
     CUSTOMER.close();
+  }
+}
+
+// A second window that starts on the file while the first one's question waits asks too; the
+// keys are rebuilt once, whichever is answered first, and both go on with the file open.
+TEST(OpenDataFile, TwoWindowsAskedAboutTheSameDamagedKeysBothGoOn) {
+  for (bool secondAnsweredFirst : {false, true}) {
+    SCOPED_TRACE(secondAnsweredFirst ? "the second answered first" : "in order");
+    TempDir dir;
+    addCustomers(dir.path, {"C1", "C2"});
+    ASSERT_TRUE(files::sqlite::damageKey(dir.path, "CUS:KEYCUSTNUMBER",
+                                         files::sqlite::KeyDamage::Overwritten)
+                    .ok());
+    Station s(dir.path);
+    int results[2] = {-1, -1};
+    for (int& r : results) {
+      s.runtime().start([&r] { r = useFile(CUSTOMER); });
+      s.ui().run();
+    }
+    std::vector<rt::MessageBox*> boxes = s.runtime().messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    if (secondAnsweredFirst) std::swap(boxes[0], boxes[1]);
+    for (rt::MessageBox* box : boxes) {
+      EXPECT_EQ(box->caption, "Invalid Key");
+      ASSERT_TRUE(box->press(rt::BUTTON_YES));
+      s.ui().run();
+    }
+    EXPECT_FALSE(s.ui().halted()) << s.ui().haltText();
+    EXPECT_FALSE(s.ui().hasMessage());
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(useCountOf(CUSTOMER), 2);
+    CUSTOMER.clear();
+    CUS.CUSTNUMBER = "C2";
+    EXPECT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
+    releaseFile(CUSTOMER);
+    releaseFile(CUSTOMER);
   }
 }
 
