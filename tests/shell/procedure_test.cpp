@@ -28,8 +28,10 @@ int32_t g_answer = 0;  // what the called procedure answers; 0 leaves it unset
 void Called() {
   ProcedureFrame self;
   g_seen = {self.LocalRequest, self.EntryRequest, ProcRequest, ProcResponse};
-  if (g_answer) self.LocalResponse = g_answer;
-  else self.LocalResponse = 0;
+  if (g_answer)
+    self.LocalResponse = g_answer;
+  else
+    self.LocalResponse = 0;
 }
 
 // A browse-like caller: calls the form twice in a row, as after two button presses.
@@ -93,27 +95,67 @@ TEST(Procedure, ExitStepsRunInReverseOrderAndTheResponseIsLeftLast) {
 }
 
 TEST(Globals, InitialValues) {
+  // Every global holds something left over from an earlier run first.
   MCUSTNO = Text<7>("C1");
   InvoiceNumber = 12;
   PRICEFACT = Decimal<5, 4>::fromRaw(15000);
   LOCATION1 = Text<12>("A");
+  LOCATION2 = Text<12>("Z");
+  SUPPLIER1 = "S";
+  SUPLNAME = "N";
+  CONO = "1";
+  STMTDATE = "x";
+  MUSTANS1 = "Y";
+  MUSTANS2 = "Y";
+  PostGross = 1;
+  PostNet = 2;
+  PostUnitCost = 3;
+  EntryDate = Date::fromNumber(5);
   ProcRequest = RequestSelect;
+  ProcResponse = ResponseCompleted;
   initGlobals();
   EXPECT_TRUE(MCUSTNO.blank());
   EXPECT_EQ(InvoiceNumber, 0);
   EXPECT_EQ(PRICEFACT.raw(), 10000);  // 1.0000: a price list without a factor shows the prices
-  EXPECT_TRUE(LOCATION1.blank());
+  for (bool blank : {LOCATION1.blank(), LOCATION2.blank(), SUPPLIER1.blank(), SUPLNAME.blank(),
+                     CONO.blank(), STMTDATE.blank(), MUSTANS1.blank(), MUSTANS2.blank()}) {
+    EXPECT_TRUE(blank);
+  }
+  EXPECT_TRUE(PostGross.isZero() && PostNet.isZero() && PostUnitCost.isZero());
   EXPECT_EQ(ProcRequest, RequestNone);
   EXPECT_EQ(ProcResponse, ResponseNone);
   EXPECT_EQ(EntryDate.day, 0);
-  EXPECT_TRUE(STMTDATE.blank());
-  EXPECT_EQ(PostGross.raw(), 0);
+}
+
+namespace {
+int32_t g_innerRequest = -1, g_innerResponse = -1, g_afterInner = -1;
+void Inner() {
+  ProcedureFrame self;
+  g_innerRequest = self.LocalRequest;
+  g_innerResponse = ProcResponse;
+}
+void Outer() {
+  ProcedureFrame self;
+  Inner();  // called from inside the first form, with no request of its own
+  g_afterInner = ProcRequest;
+  self.LocalResponse = ResponseCompleted;
+}
+}  // namespace
+
+// A form called from inside another starts clean: no request, no response left over.
+TEST(Procedure, AFormCalledFromAFormStartsClean) {
+  initGlobals();
+  ProcResponse = ResponseCompleted;
+  EXPECT_EQ(ProcedureFrame::call(Outer, RequestChange), ResponseCompleted);
+  EXPECT_EQ(g_innerRequest, RequestNone);
+  EXPECT_EQ(g_innerResponse, 0);
+  EXPECT_EQ(g_afterInner, RequestNone);
 }
 
 namespace {
 std::string tempDataDirectory() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("quorvane-startup-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("quorvane-startup-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir.string();
 }
