@@ -373,6 +373,10 @@ void Runtime::windowClosed(Window& w) {
   std::erase(windows_, &w);
   std::erase_if(notices_, [&w](const auto& n) { return n->window == &w; });
   if (closingFrame_ == &w) closingFrame_ = nullptr;
+  if (closingFrame_ && !halted_) {
+    if (Thread* t = w.thread(); t && t->top() && t != closingFrame_->thread())
+      t->top()->post(EVENT_CLOSEDOWN);
+  }
   frontEnd_->windowClosed(w);
   if (active_ == &w) {
     active_ = nullptr;
@@ -401,10 +405,13 @@ void Runtime::activate(Window& w) {
   frontEnd_->activeChanged(active_);
 }
 
+// Close down goes to the window in front on each thread; the windows under it are asked as each
+// one above closes. A window that refuses (a form whose user chose to stay) so keeps the
+// windows under it out of the close down too, and they stay as they were.
 void Runtime::closeDown(Window& frame) {
   closingFrame_ = &frame;
-  for (Window* w : windows_) {
-    if (w->thread() != frame.thread()) w->post(EVENT_CLOSEDOWN);
+  for (const auto& t : threads_) {
+    if (t.get() != frame.thread() && t->top()) t->top()->post(EVENT_CLOSEDOWN);
   }
 }
 

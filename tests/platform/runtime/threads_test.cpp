@@ -93,7 +93,8 @@ TEST(Threads, TwoThreadsWithModalChildrenFinishInEitherOrder) {
     for (const auto& l : log) {
       if (l.find("child closed") != std::string::npos) closed.push_back(l);
     }
-    EXPECT_EQ(closed, (std::vector<std::string>{first + " child closed", second + " child closed"}));
+    EXPECT_EQ(closed,
+              (std::vector<std::string>{first + " child closed", second + " child closed"}));
     // Each parent regained the focus when its child closed and still runs.
     EXPECT_NE(std::find(log.begin(), log.end(), "A gains focus"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "B gains focus"), log.end());
@@ -109,8 +110,8 @@ TEST(Threads, AMessageBoxBlocksOnlyItsOwnThread) {
     Window w(plain("Asker"));
     while (w.accept()) {
       if (w.event() == EVENT_ACCEPTED) {
-        answer = rt.message("Save?", "Question", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
-                            BUTTON_YES);
+        answer = rt.message("Save?", "Question", Icon::Question,
+                            BUTTON_YES | BUTTON_NO | BUTTON_CANCEL, BUTTON_YES);
         w.post(EVENT_CLOSEWINDOW);
       }
     }
@@ -252,6 +253,59 @@ TEST(Threads, AWindowThatRefusesCloseDownKeepsTheFrameOpen) {
   EXPECT_FALSE(rt.allEnded());
 }
 
+// A form that refuses close down (its user chose to stay) keeps the window under it out of the
+// close down as well: when the form is finished later, that window and the program go on.
+TEST(Threads, AFormThatRefusesCloseDownKeepsItsBrowseAndTheProgramGoingAfterwards) {
+  Runtime rt;
+  bool frameClosed = false;
+  rt.start([&] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    rt.start([&] {
+      Window browse(plain("Browse"));
+      while (browse.accept()) {
+        if (browse.event() != EVENT_ACCEPTED) continue;
+        Window form(plain("Form", true));
+        while (form.accept()) {
+          if (form.event() == EVENT_CLOSEDOWN &&
+              rt.message("Save?", "Update", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
+                         BUTTON_YES) == BUTTON_CANCEL) {
+            form.cycle();
+          }
+          if (form.event() == EVENT_ACCEPTED) form.post(EVENT_CLOSEWINDOW);
+        }
+      }
+    });
+    while (frame.accept()) {
+    }
+    frameClosed = true;
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Browse"));
+  ui.press("?OK");
+  ASSERT_EQ(ui.top().title(), "Form");
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  ASSERT_TRUE(ui.hasMessage());
+  ui.answer(BUTTON_CANCEL);
+  EXPECT_NE(ui.find("Form"), nullptr);
+  ui.activate(*ui.find("Form"));
+  ui.press("?OK");
+  EXPECT_EQ(ui.find("Form"), nullptr);
+  EXPECT_NE(ui.find("Browse"), nullptr);
+  EXPECT_FALSE(frameClosed);
+
+  // Asked again, with the form answered Yes this time, everything closes.
+  ui.press("?OK");
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  ASSERT_TRUE(ui.hasMessage());
+  ui.answer(BUTTON_YES);
+  EXPECT_TRUE(frameClosed);
+  EXPECT_TRUE(rt.allEnded());
+}
+
 TEST(Threads, HaltEndsEveryThreadAtOnceWithItsText) {
   Runtime rt;
   bool afterHalt = false;
@@ -327,7 +381,8 @@ TEST(Menus, ItemsReportAcceptedAndStandardItemsGoToTheFrontEnd) {
       d.controls.push_back(c);
     };
     add(ControlKind::Menu, "?FILEMENU", "&File", "");
-    add(ControlKind::MenuItem, "?PRINTSETUP", "P&rint Setup...", "?FILEMENU", StdAction::PrintSetup);
+    add(ControlKind::MenuItem, "?PRINTSETUP", "P&rint Setup...", "?FILEMENU",
+        StdAction::PrintSetup);
     add(ControlKind::MenuItem, "", "-", "?FILEMENU");
     add(ControlKind::MenuItem, "?EXIT", "E&xit", "?FILEMENU", StdAction::Close);
     add(ControlKind::Menu, "?VIEW", "&View", "");
