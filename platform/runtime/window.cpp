@@ -509,11 +509,17 @@ bool Window::takeScreen(Control& c) {
 
 // The focus leaves the current control. An entry that was edited or marked touched reports
 // accepted first; what the user asked for (a move, a button) follows once that is handled.
+// False when the entry's text was refused: the notice is the answer and the focus stays, so the
+// caller must not go on with what the user did elsewhere (a click on a list, a check box, a tab).
 bool Window::leaveFocus(After after, int target) {
   if (focus_ && control(focus_).isEntryLike()) {
     Control& c = control(focus_);
+    // Edited back to what it showed: nothing changed, nothing to report.
+    if (c.dirty && !c.touched && c.screen == formatValue(c.desc.picture, c.desc.use)) {
+      c.dirty = false;
+    }
     if (c.dirty || c.touched) {
-      if (!takeScreen(c)) return true;  // refused: the notice is the answer, the focus stays
+      if (!takeScreen(c)) return false;
       c.touched = false;
       after_ = after;
       afterTarget_ = target;
@@ -547,21 +553,24 @@ bool Window::userFocus(int f) {
   Control& c = control(f);
   if (!c.focusable() || !c.enabled || !c.visible) return false;
   if (f == focus_) return true;
-  return leaveFocus(After::Focus, f);
+  leaveFocus(After::Focus, f);
+  return true;
 }
 
 bool Window::userFocusNext(bool backward) {
   if (!canTakeInput()) return false;
   int next = nextFocusable(focus_, backward);
   if (!next) return false;
-  return leaveFocus(After::Focus, next);
+  leaveFocus(After::Focus, next);
+  return true;
 }
 
 bool Window::userPress(int f) {
   if (!canTakeInput()) return false;
   Control& c = control(f);
   if (c.desc.kind != ControlKind::Button || !c.enabled || !c.visible) return false;
-  return leaveFocus(After::Press, f);
+  leaveFocus(After::Press, f);
+  return true;
 }
 
 bool Window::userKey(int f, int key, std::string ch) {
@@ -570,21 +579,25 @@ bool Window::userKey(int f, int key, std::string ch) {
   if (!c.enabled || !c.visible) return false;
   if (std::find(c.alerts.begin(), c.alerts.end(), key) != c.alerts.end() ||
       (c.desc.kind == ControlKind::List && isCharKey(key))) {
-    if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
+    if (focus_ != f && !leaveFocus(After::Focus, f)) return true;
     queueEvent(EVENT_ALERTKEY, f, key, std::move(ch));
     return true;
   }
   if (key == KEY_ESC) return userClose();
   if (key == KEY_ENTER) {
     if (defaultButton_ && control(defaultButton_).enabled && control(defaultButton_).visible) {
-      return leaveFocus(After::Press, defaultButton_);
+      leaveFocus(After::Press, defaultButton_);
+      return true;
     }
-    if (c.desc.kind == ControlKind::Button) return leaveFocus(After::Press, f);
+    if (c.desc.kind == ControlKind::Button) {
+      leaveFocus(After::Press, f);
+      return true;
+    }
     return userFocusNext(false);
   }
   if (key == KEY_TAB) return userFocusNext(false);
   if (c.desc.kind == ControlKind::List) {
-    if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
+    if (focus_ != f && !leaveFocus(After::Focus, f)) return true;
     int rows = c.source ? c.source->rows() : 0;
     auto moveTo = [&](int row) {
       c.selected = row;
@@ -645,17 +658,24 @@ bool Window::userClickRow(int f, int row, int button) {
   if (!canTakeInput()) return false;
   Control& c = control(f);
   if (c.desc.kind != ControlKind::List || !c.enabled || !c.visible) return false;
-  if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
+  clickRow(c, row, button);
+  return true;
+}
+
+bool Window::clickRow(Control& c, int row, int button) {
+  if (focus_ != c.feq && !leaveFocus(After::Focus, c.feq)) return false;
   int rows = c.source ? c.source->rows() : 0;
   if (row >= 1 && row <= rows) c.selected = row;
-  queueEvent(EVENT_NEWSELECTION, f, button);
+  queueEvent(EVENT_NEWSELECTION, c.feq, button);
   changed();
   return true;
 }
 
 bool Window::userDoubleClickRow(int f, int row) {
-  if (!userClickRow(f, row, KEY_MOUSELEFT)) return false;
+  if (!canTakeInput()) return false;
   Control& c = control(f);
+  if (c.desc.kind != ControlKind::List || !c.enabled || !c.visible) return false;
+  if (!clickRow(c, row, KEY_MOUSELEFT)) return true;
   if (std::find(c.alerts.begin(), c.alerts.end(), KEY_MOUSELEFT2) != c.alerts.end()) {
     queueEvent(EVENT_ALERTKEY, f, KEY_MOUSELEFT2);
   } else {
@@ -701,7 +721,7 @@ bool Window::userChooseTab(int sheet, int tab) {
     if (t.desc.kind == ControlKind::Tab && t.parentFeq == sheet) ++tabs;
   }
   if (tab < 1 || tab > tabs || tab == c.choice) return false;
-  if (!leaveFocus(After::None, 0)) return false;
+  if (!leaveFocus(After::None, 0)) return true;
   c.pendingChoice = tab;
   queueEvent(EVENT_TABCHANGING, sheet);
   return true;
@@ -711,7 +731,7 @@ bool Window::userCheck(int f, bool on) {
   if (!canTakeInput()) return false;
   Control& c = control(f);
   if (c.desc.kind != ControlKind::Check || !c.enabled || !c.visible) return false;
-  if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
+  if (focus_ != f && !leaveFocus(After::Focus, f)) return true;
   c.screen = on ? "1" : "0";
   c.dirty = true;
   if (!takeScreen(c)) return true;
@@ -723,7 +743,7 @@ bool Window::userSpin(int f, int steps) {
   if (!canTakeInput()) return false;
   Control& c = control(f);
   if (c.desc.kind != ControlKind::Spin || !c.enabled || !c.visible) return false;
-  if (focus_ != f && !leaveFocus(After::Focus, f)) return false;
+  if (focus_ != f && !leaveFocus(After::Focus, f)) return true;
   if (c.dirty && !takeScreen(c)) return true;
   long long v =
       static_cast<long long>(valueNumber(c.desc.use)) + static_cast<long long>(steps) * c.desc.step;

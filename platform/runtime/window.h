@@ -189,6 +189,8 @@ class Window {
   void formatInto(Control& c);
   bool takeScreen(Control& c);  // deformat into the variable; false (with a notice) on refusal
   bool leaveFocus(After after, int target);
+  // A click on a row of a list, once the focus has left where it was; false when it could not.
+  bool clickRow(Control& c, int row, int button);
   void moveFocus(int feq);
   bool canTakeInput() const;
   int firstFocusable() const;

@@ -190,7 +190,7 @@ TEST_F(InvPrompts, ACancelledLookUpStopsThePrintThatLeftTheField) {
   EXPECT_EQ(ui().find("Printing Report"), nullptr);
   EXPECT_TRUE(printed().empty());
 
-  ui().type("?LOCATION1", "ZZ");
+  ui().type("?LOCATION1", "ZY");  // another location that does not exist
   ui().press("?OK");
   ASSERT_EQ(ui().top().title(), "Browse Location");
   ui().doubleClick("?LIST", 1);

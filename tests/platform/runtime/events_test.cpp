@@ -2,7 +2,9 @@
 // pass, close handling, tabs and lists.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/runtime.h"
@@ -146,8 +148,8 @@ TEST(EventLoop, ValidateAllVisitsFieldsInOrderAndEndsWithCompleted) {
   });
   ui::Headless ui(rt);
   ui.press("?OK");
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"515", "257 ?A", "1 ?OK", "1 ?A", "1 ?B", "1 ?N",
-                                                 "549"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"515", "257 ?A", "1 ?OK", "1 ?A", "1 ?B", "1 ?N", "549"}));
 }
 
 TEST(EventLoop, AHandlerStopsTheValidateAllPassAtItsField) {
@@ -191,6 +193,68 @@ TEST(EventLoop, AValueThePictureRefusesKeepsTheOldValueAndTheFocus) {
   ui.answer(BUTTON_OK);
   EXPECT_EQ(ui.focusName(), "?N");
   EXPECT_EQ(log.lines.back(), "257 ?N");  // no accepted was reported for the refused text
+}
+
+// While a refused text holds the focus, what the user does to another control is answered by
+// the notice alone: the other control neither changes nor reports.
+TEST(EventLoop, ARefusedValueKeepsOtherControlsFromActing) {
+  Runtime rt;
+  Long n = 7, count = 3;
+  Text<1> flag;
+  Log log;
+  rt.start([&] {
+    WindowDesc d;
+    d.title = "Form";
+    ControlDesc check;
+    check.kind = ControlKind::Check;
+    check.name = "?FLAG";
+    check.use = cellOf(flag);
+    check.value = "Y";
+    ControlDesc spin = entry("?COUNT", cellOf(count), "n3");
+    spin.kind = ControlKind::Spin;
+    spin.low = 0;
+    spin.high = 9;
+    spin.step = 1;
+    d.controls = {entry("?N", cellOf(n), "n5"), check, spin};
+    Window w(d);
+    while (w.accept()) log.add(w, w.event(), w.field());
+  });
+  ui::Headless ui(rt);
+  const std::pair<const char*, std::function<void()>> elsewhere[] = {
+      {"a check box", [&] { ui.check("?FLAG", true); }},
+      {"a spin box", [&] { ui.spin("?COUNT", 1); }},
+  };
+  for (const auto& [what, act] : elsewhere) {
+    SCOPED_TRACE(what);
+    ui.type("?N", "12x");
+    log.lines.clear();
+    act();
+    ASSERT_TRUE(ui.hasMessage());
+    ui.answer(BUTTON_OK);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_EQ(ui.focusName(), "?N");
+  }
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(flag, "");
+  EXPECT_EQ(count, 3);
+}
+
+// Typing over a field with the text it showed is no change: leaving it reports nothing.
+TEST(EventLoop, AFieldRetypedAsItWasReportsNothing) {
+  Runtime rt;
+  Form f;
+  f.a = "hello";
+  Log log;
+  rt.start([&] { runLogged(f, log); });
+  ui::Headless ui(rt);
+  ui.type("?A", "help");
+  ui.type("?A", "hello");
+  ui.tab();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"515", "257 ?A", "257 ?B"}));
+  ui.type("?B", "new");
+  ui.tab();
+  EXPECT_EQ(log.lines.back(), "257 ?N");
+  EXPECT_EQ(log.lines[log.lines.size() - 2], "1 ?B");
 }
 
 TEST(EventLoop, CloseWindowClosesUnlessTheHandlerCycles) {
