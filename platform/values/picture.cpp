@@ -272,11 +272,12 @@ bool Picture::readPattern(std::string_view raw, std::string* digits) const {
       if (pattern_[i] == '#') *digits += t[i];
     return true;
   }
-  // Otherwise the digits, passing over blanks and the pattern's other characters.
+  // Otherwise the digits, passing over blanks and the pattern's other characters ("#" stands for
+  // a digit and is none of them: typed, it is refused rather than read as a separator).
   for (char c : text::trim(raw)) {
     if (isDigit(c))
       *digits += c;
-    else if (c != ' ' && pattern_.find(c) == std::string::npos)
+    else if (c == '#' || (c != ' ' && pattern_.find(c) == std::string::npos))
       return false;
   }
   return true;

@@ -525,6 +525,8 @@ TEST(PictureDeformat, PatternsTakeDigitsWithOrWithoutTheirCharacters) {
       {"P###-####P", Slot::Long, "555-1234", "5551234", ""},
       {"P###-####P", Slot::Long, "5551234", "5551234", ""},
       {"P###-####P", Slot::Long, "555 1234", "5551234", ""},
+      {"P###-####P", Slot::Long, "555-12##", nullptr, "type only digits"},  // "#" is no separator
+      {"P(###)P", Slot::Long, "(#5#)", nullptr, "type only digits"},
       {"P(###)###-####P", Slot::Text, "5551234567", "(555)123-4567", ""},
       {"P(###)###-####P", Slot::Text, "(555) 123-4567", "(555)123-4567", ""},
       {"P(###)###-####P", Slot::Text, "555-1234", "(000)555-1234", ""},
