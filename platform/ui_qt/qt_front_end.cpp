@@ -1,5 +1,6 @@
 #include "platform/ui_qt/qt_front_end.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -292,9 +294,20 @@ void QtFrontEnd::syncActive() {
   // The keyboard goes where the model has the focus.
   int f = a->focus();
   QWidget* target = f ? v->focusTarget(f) : nullptr;
-  if (target && target->isVisible() && target->isEnabled() &&
-      target->focusPolicy() != Qt::NoFocus && QApplication::focusWidget() != target) {
-    target->setFocus(Qt::OtherFocusReason);
+  if (!target || !target->isVisible() || !target->isEnabled() ||
+      target->focusPolicy() == Qt::NoFocus) {
+    return;
+  }
+  if (QApplication::focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+  // A field the focus came to other than by a click (Tab, Enter, a mnemonic, the window
+  // opening, the procedure) has its text selected, so that typing replaces it rather than
+  // adding to it.
+  if (v->focusMoved(f) && !v->takeClick(f)) {
+    if (auto* line = qobject_cast<QLineEdit*>(target)) {
+      line->selectAll();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) {
+      spin->selectAll();
+    }
   }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/ui_qt/key_codes.h"
 #include "platform/ui_qt/list_view.h"
 #include "platform/ui_qt/qt_front_end.h"
+#include "platform/values/picture.h"
 
 namespace qv::ui {
 
@@ -206,6 +207,28 @@ bool hasMnemonic(const std::string& text) {
     }
   }
   return false;
+}
+
+// The letter the first single "&" of a caption marks, as mnemonicText reads it; null if none.
+QChar mnemonicOf(const std::string& text) {
+  QString in = qs(text);
+  for (qsizetype i = 0; i + 1 < in.size(); ++i) {
+    if (in[i] != '&') continue;
+    if (in[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    if (in[i + 1] == ' ') continue;
+    return in[i + 1].toUpper();
+  }
+  return {};
+}
+
+// Alt with a letter, and nothing else held: a mnemonic.
+QChar altLetter(const QKeyEvent& e) {
+  if ((e.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return {};
+  if (e.key() < Qt::Key_0 || e.key() > Qt::Key_Z) return {};
+  return QChar(e.key()).toUpper();
 }
 
 // A menu-bar item that acts at once carries a trailing "!" in its caption.
@@ -555,6 +578,11 @@ void WindowView::buildControl(int f) {
       auto* e = new QLineEdit(canvas);
       // A read-only entry shows its value but is never where the keyboard goes.
       if (c.desc.readOnly) e->setFocusPolicy(Qt::NoFocus);
+      // A text takes no more characters than its field holds: more would be cut off unseen.
+      if (std::optional<Picture> p = Picture::parse(c.desc.picture);
+          p && p->type() == Picture::Type::Text && p->width() > 0) {
+        e->setMaxLength(p->width());
+      }
       QObject::connect(e, &QLineEdit::textEdited, e, [this, f](const QString& text) {
         fe_.input(*this,
                   [f, t = text.toStdString()](rt::Window& win) { return win.userEdit(f, t); });
@@ -861,6 +889,16 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
   if (!window_ || !built_) return false;
   int f = obj->property("qvFeq").toInt();
   switch (e->type()) {
+    case QEvent::ShortcutOverride: {
+      // Alt with a letter of this window's own captions goes to that control, before the
+      // frame's menu bar (whose letters are often the same) can take it.
+      QChar letter = altLetter(*static_cast<QKeyEvent*>(e));
+      if (!letter.isNull() && mnemonicControl(letter)) {
+        e->accept();
+        return true;
+      }
+      return false;
+    }
     case QEvent::KeyPress:
       return key(f, static_cast<QKeyEvent*>(e));
     case QEvent::MouseButtonPress:
@@ -877,6 +915,7 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
       auto reason = static_cast<QFocusEvent*>(e)->reason();
       if (f && !fe_.syncing() &&
           (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)) {
+        if (reason == Qt::MouseFocusReason) clicked_ = f;
         fe_.input(*this, [f](rt::Window& win) { return win.userFocus(f); });
       }
       return false;
@@ -886,11 +925,75 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
   }
 }
 
+int WindowView::mnemonicControl(QChar letter) const {
+  if (frame_ || !window_) return 0;
+  const rt::Window& w = *window_;
+  for (int f = 1; f <= w.controlCount(); ++f) {
+    const rt::Control& c = w.control(f);
+    switch (c.desc.kind) {
+      case rt::ControlKind::Prompt:
+      case rt::ControlKind::Button:
+      case rt::ControlKind::Check:
+      case rt::ControlKind::Tab:
+        break;
+      default:
+        continue;
+    }
+    if (c.enabled && w.shown(f) && mnemonicOf(c.text) == letter) return f;
+  }
+  return 0;
+}
+
+void WindowView::useMnemonic(int f) {
+  const rt::Window& w = *window_;
+  const rt::Control& c = w.control(f);
+  switch (c.desc.kind) {
+    case rt::ControlKind::Prompt:
+      // The prompt's field: the first control after it that takes the focus.
+      for (int g = f + 1; g <= w.controlCount(); ++g) {
+        if (!takesFocus(w.control(g).desc.kind) || !widget(g)) continue;
+        fe_.input(*this, [g](rt::Window& win) { return win.userFocus(g); });
+        return;
+      }
+      return;
+    case rt::ControlKind::Button:
+      fe_.input(*this, [f](rt::Window& win) { return win.userPress(f); });
+      return;
+    case rt::ControlKind::Check: {
+      bool on = c.screen != "1";
+      fe_.input(*this, [f, on](rt::Window& win) { return win.userCheck(f, on); });
+      return;
+    }
+    case rt::ControlKind::Tab: {
+      int n = 0;
+      for (int g = 1; g <= f; ++g) {
+        const rt::Control& t = w.control(g);
+        if (t.desc.kind == rt::ControlKind::Tab && t.parentFeq == c.parentFeq) ++n;
+      }
+      int sheet = c.parentFeq;
+      fe_.input(*this, [sheet, n](rt::Window& win) { return win.userChooseTab(sheet, n); });
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 bool WindowView::key(int f, QKeyEvent* e) {
+  rt::Window& w = *window_;
+  if (QChar letter = altLetter(*e); !letter.isNull()) {
+    if (int target = mnemonicControl(letter)) {
+      if (!w.blockedReason().empty()) {
+        fe_.input(*this, [](rt::Window&) { return false; });
+      } else {
+        useMnemonic(target);
+      }
+      return true;
+    }
+  }
   std::string ch;
   int code = runtimeKey(*e, &ch);
   if (!code || code == rt::KEY_TAB) return false;
-  rt::Window& w = *window_;
   if (!w.blockedReason().empty()) {
     fe_.input(*this, [](rt::Window&) { return false; });
     return true;

@@ -65,6 +65,18 @@ class WindowView {
   QMenu* menu(int feq) const;
   // The widget that takes the keyboard for a control.
   QWidget* focusTarget(int feq) const;
+  // Whether the model's focus has moved to `feq` since the keyboard was last placed, and then
+  // whether the move was the user clicking into it (each answered once per move).
+  bool focusMoved(int feq) {
+    bool moved = feq != placedFocus_;
+    placedFocus_ = feq;
+    return moved;
+  }
+  bool takeClick(int feq) {
+    bool clicked = clicked_ == feq;
+    clicked_ = 0;
+    return clicked;
+  }
   // Where the window stands on screen (its subwindow or its own window).
   QWidget* outer() const;
 
@@ -90,6 +102,10 @@ class WindowView {
   void watch(QWidget* w, int feq);
   bool filter(QObject* obj, QEvent* e);
   bool key(int feq, QKeyEvent* e);
+  // The control of this window whose caption marks `letter` as its mnemonic (0: none), and
+  // what Alt with that letter does to it.
+  int mnemonicControl(QChar letter) const;
+  void useMnemonic(int feq);
   QRect placeOf(const rt::Control& c, QWidget* w) const;
 
   QtFrontEnd& fe_;
@@ -103,6 +119,8 @@ class WindowView {
   QPointer<QWidget> container_;
   QPointer<QMdiSubWindow> sub_;
   QPointer<QWidget> top_;
+  int placedFocus_ = 0;  // the control the keyboard was last placed on
+  int clicked_ = 0;      // the control the user last clicked into
   QPointer<QWidget> canvas_;
   QPointer<QMenuBar> menuBar_;
   QPointer<QStatusBar> status_;

@@ -404,3 +404,67 @@ TEST(FrameOnTheDesktop, TheStatusLineShowsTheMessageOfTheItemUnderTheMouse) {
   }
   d.fe().closeFrame();
 }
+
+// A form in the frame, used from the keyboard: a field reached by the keyboard has its text
+// selected, so typing replaces it; a text field takes no more than it holds; Alt with a letter
+// of the form's own captions goes to that control, although the frame's menus use the same
+// letters ("&Custs", "&Purchs").
+TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
+  Desk d;
+  d.start(MAIN, "MAIN");
+  QWidget* mw = d.fe().mainWindow();
+  mw->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  Text<5> number("C1");
+  Decimal<9, 2> price = Decimal<9, 2>::fromRaw(1250);
+  std::vector<Seen> log;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Update Item";
+    desc.at = {0, 0, 160, 70};
+    desc.controls = {
+        rt::control(ControlKind::Prompt, "?NUMBER:PROMPT", {4, 4, 40, 10}, "&Cust-No:"),
+        rt::field(ControlKind::Entry, "?NUMBER", cellOf(number), "s5", {50, 4, 40, 10}),
+        rt::control(ControlKind::Prompt, "?PRICE:PROMPT", {4, 20, 40, 10}, "&Price:"),
+        rt::field(ControlKind::Entry, "?PRICE", cellOf(price), "n-10.2", {50, 20, 50, 10}),
+        rt::control(ControlKind::Button, "?SAVE", {50, 40, 40, 14}, "&Save"),
+    };
+    runLogged(desc, log);
+  });
+  rt::Window& w = d.window("Update Item");
+  auto typeHere = [&](const char* text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    d.flush();
+  };
+  auto alt = [&](Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
+    d.flush();
+  };
+  ASSERT_EQ(w.focus(), w.feq("?NUMBER"));
+  typeHere("C2");
+  EXPECT_EQ(w.control(w.feq("?NUMBER")).screen, "C2") << "typed after the old number";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  d.flush();
+  ASSERT_EQ(w.focus(), w.feq("?PRICE"));
+  typeHere("5");
+  EXPECT_EQ(w.control(w.feq("?PRICE")).screen, "5");
+
+  alt(Qt::Key_C);
+  EXPECT_EQ(w.focus(), w.feq("?NUMBER"));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the frame's menu opened";
+  EXPECT_EQ(number, "C2");
+  typeHere("ABCDEFGH");
+  EXPECT_EQ(w.control(w.feq("?NUMBER")).screen, "ABCDE");
+  alt(Qt::Key_P);
+  EXPECT_EQ(w.focus(), w.feq("?PRICE"));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(price.raw(), 500);
+  log.clear();
+  alt(Qt::Key_S);  // a button's letter presses it
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  std::vector<std::string> accepted;
+  for (const Seen& e : log) {
+    if (e.event == rt::EVENT_ACCEPTED) accepted.push_back(e.control);
+  }
+  EXPECT_EQ(accepted, (std::vector<std::string>{"?SAVE"}));
+}
