@@ -633,6 +633,7 @@ bool Window::userKey(int f, int key, std::string ch) {
           moveTo(rows);
         }
         return true;
+      case KEY_HOME:  // in a list, as with Ctrl: there is no text to move in
       case KEY_CTRLHOME:
         if (c.desc.imm) {
           queueEvent(EVENT_SCROLLTOP, f, key);
@@ -640,6 +641,7 @@ bool Window::userKey(int f, int key, std::string ch) {
           moveTo(1);
         }
         return true;
+      case KEY_END:
       case KEY_CTRLEND:
         if (c.desc.imm) {
           queueEvent(EVENT_SCROLLBOTTOM, f, key);

@@ -134,6 +134,8 @@ TEST(Lists, KeysClicksWheelAndScrollBarReachTheModelAsListInput) {
        rt::EVENT_SCROLLTOP, rt::KEY_CTRLHOME, 1},
       {"Ctrl+End", [&] { QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier); },
        rt::EVENT_SCROLLBOTTOM, rt::KEY_CTRLEND, 1},
+      {"Home", [&] { QTest::keyClick(list, Qt::Key_Home); }, rt::EVENT_SCROLLTOP, rt::KEY_HOME, 1},
+      {"End", [&] { QTest::keyClick(list, Qt::Key_End); }, rt::EVENT_SCROLLBOTTOM, rt::KEY_END, 1},
       {"Insert", [&] { QTest::keyClick(list, Qt::Key_Insert); }, rt::EVENT_ALERTKEY, rt::KEY_INSERT,
        1},
       {"Delete", [&] { QTest::keyClick(list, Qt::Key_Delete); }, rt::EVENT_ALERTKEY, rt::KEY_DELETE,
