@@ -441,9 +441,19 @@ void QtFrontEnd::runActions() {
   todo.swap(actions_);
   for (rt::StdAction a : todo) {
     switch (a) {
-      case rt::StdAction::Tile:
+      case rt::StdAction::Tile: {
         mdi_->tileSubWindows();
+        // A window of fixed size larger than its tile would stand partly outside the window
+        // area: it is moved in, overlapping its neighbour, so that every window is in view.
+        QRect area = mdi_->viewport()->rect();
+        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+          QRect r = sub->geometry();
+          r.moveLeft(std::max(0, std::min(r.left(), area.right() + 1 - r.width())));
+          r.moveTop(std::max(0, std::min(r.top(), area.bottom() + 1 - r.height())));
+          if (r != sub->geometry()) sub->move(r.topLeft());
+        }
         break;
+      }
       case rt::StdAction::Cascade:
         mdi_->cascadeSubWindows();
         break;

@@ -73,6 +73,18 @@ void StandInBrowse() {
   }
 }
 
+// A browse too big for half the window area, of fixed size as the lists are.
+void StandInWideBrowse() {
+  ProcedureFrame self;
+  rt::WindowDesc d;
+  d.title = "Wide stand-in";
+  d.at = {0, 0, 420, 150};
+  d.controls = {rt::control(ControlKind::Button, "?CLOSE", {370, 130, 40, 14}, "Close")};
+  rt::Window w(d);
+  while (w.accept()) {
+  }
+}
+
 struct Line {
   ControlKind kind;
   const char* name;
@@ -467,4 +479,24 @@ TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
     if (e.event == rt::EVENT_ACCEPTED) accepted.push_back(e.control);
   }
   EXPECT_EQ(accepted, (std::vector<std::string>{"?SAVE"}));
+}
+
+// Tile makes every window visible, also windows too big to share the area without overlapping.
+TEST(FrameOnTheDesktop, TileKeepsWindowsTooBigForTheirTileInView) {
+  StandIn customers("VIEWCUSTOMERS", StandInWideBrowse);
+  Desk d;
+  d.start(MAIN, "MAIN");
+  rt::Window& frame = d.window("Quorvane");
+  ui::WindowView& fv = *d.fe().view(frame);
+  for (int i = 0; i < 3; ++i) fv.action(frame.feq("?VIEWVIEWCUSTOMERS"))->trigger();
+  QList<QMdiSubWindow*> subs = d.fe().mdiArea()->subWindowList();
+  ASSERT_EQ(subs.size(), 3);
+  fv.action(frame.feq("?TILE"))->trigger();
+  d.flush();
+  QRect area = d.fe().mdiArea()->viewport()->rect();
+  ASSERT_LT(area.width(), 2 * subs[0]->width()) << "the windows would fit side by side";
+  for (QMdiSubWindow* sub : subs) {
+    QRect g = sub->geometry();
+    EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+  }
 }
