@@ -85,6 +85,15 @@ void StandInWideBrowse() {
   }
 }
 
+// The frame with three customer browses opened from its menu; their windows.
+QList<QMdiSubWindow*> threeBrowses(Desk& d) {
+  d.start(MAIN, "MAIN");
+  rt::Window& frame = d.window("Quorvane");
+  ui::WindowView& fv = *d.fe().view(frame);
+  for (int i = 0; i < 3; ++i) fv.action(frame.feq("?VIEWVIEWCUSTOMERS"))->trigger();
+  return d.fe().mdiArea()->subWindowList();
+}
+
 struct Line {
   ControlKind kind;
   const char* name;
@@ -281,12 +290,10 @@ TEST(FrameOnTheDesktop, TileCascadeAndArrangeIconsArrangeTheChildWindows) {
   StandIn customers("VIEWCUSTOMERS", StandInBrowse);
   g_started.clear();
   Desk d;
-  d.start(MAIN, "MAIN");
+  QList<QMdiSubWindow*> subs = threeBrowses(d);
+  ASSERT_EQ(subs.size(), 3);
   rt::Window& frame = d.window("Quorvane");
   ui::WindowView& fv = *d.fe().view(frame);
-  for (int i = 0; i < 3; ++i) fv.action(frame.feq("?VIEWVIEWCUSTOMERS"))->trigger();
-  QList<QMdiSubWindow*> subs = d.fe().mdiArea()->subWindowList();
-  ASSERT_EQ(subs.size(), 3);
 
   fv.action(frame.feq("?TILE"))->trigger();
   for (int i = 0; i < 3; ++i) {
@@ -485,13 +492,10 @@ TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
 TEST(FrameOnTheDesktop, TileKeepsWindowsTooBigForTheirTileInView) {
   StandIn customers("VIEWCUSTOMERS", StandInWideBrowse);
   Desk d;
-  d.start(MAIN, "MAIN");
-  rt::Window& frame = d.window("Quorvane");
-  ui::WindowView& fv = *d.fe().view(frame);
-  for (int i = 0; i < 3; ++i) fv.action(frame.feq("?VIEWVIEWCUSTOMERS"))->trigger();
-  QList<QMdiSubWindow*> subs = d.fe().mdiArea()->subWindowList();
+  QList<QMdiSubWindow*> subs = threeBrowses(d);
   ASSERT_EQ(subs.size(), 3);
-  fv.action(frame.feq("?TILE"))->trigger();
+  rt::Window& frame = d.window("Quorvane");
+  d.fe().view(frame)->action(frame.feq("?TILE"))->trigger();
   d.flush();
   QRect area = d.fe().mdiArea()->viewport()->rect();
   ASSERT_LT(area.width(), 2 * subs[0]->width()) << "the windows would fit side by side";
