@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
@@ -769,7 +770,13 @@ void WindowView::syncControl(int f) {
       if (a->text() != text) a->setText(text);
       a->setEnabled(c.enabled);
       a->setVisible(c.visible);
-      if (a->statusTip() != qs(c.desc.msg)) a->setStatusTip(qs(c.desc.msg));
+      if (a->statusTip() != qs(c.desc.msg)) {
+        // A message on show for the item (the mouse is over it) follows its new text.
+        QStatusBar* bar = fe_.mainWindow()->statusBar();
+        if (bar && !a->statusTip().isEmpty() && bar->currentMessage() == a->statusTip())
+          bar->showMessage(qs(c.desc.msg));
+        a->setStatusTip(qs(c.desc.msg));
+      }
       return;
     }
     case rt::ControlKind::Tab: {
@@ -936,6 +943,9 @@ int WindowView::mnemonicControl(QChar letter) const {
       case rt::ControlKind::Check:
       case rt::ControlKind::Tab:
         break;
+      case rt::ControlKind::MenuItem:  // an item of the window's own menu bar that acts at once
+        if (!c.desc.parent.empty()) continue;
+        break;
       default:
         continue;
     }
@@ -958,6 +968,9 @@ void WindowView::useMnemonic(int f) {
       return;
     case rt::ControlKind::Button:
       fe_.input(*this, [f](rt::Window& win) { return win.userPress(f); });
+      return;
+    case rt::ControlKind::MenuItem:
+      fe_.input(*this, [f](rt::Window& win) { return win.userChooseMenu(f); });
       return;
     case rt::ControlKind::Check: {
       bool on = c.screen != "1";
@@ -1020,6 +1033,16 @@ bool WindowView::key(int f, QKeyEvent* e) {
 }
 
 void WindowView::destroy() {
+  // A message of this window's menu items left on the status line goes with the window.
+  if (QStatusBar* bar = fe_.mainWindow() ? fe_.mainWindow()->statusBar() : nullptr) {
+    for (const ControlView& cv : controls_) {
+      if (cv.action && !cv.action->statusTip().isEmpty() &&
+          bar->currentMessage() == cv.action->statusTip()) {
+        bar->clearMessage();
+        break;
+      }
+    }
+  }
   if (frame_) {
     if (menuBar_) menuBar_->clear();
     if (toolbar_) {

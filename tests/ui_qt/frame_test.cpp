@@ -504,3 +504,46 @@ TEST(FrameOnTheDesktop, TileKeepsWindowsTooBigForTheirTileInView) {
     EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
   }
 }
+
+// A window's own menu bar (the preview's buttons) inside the frame: Alt with an item's letter
+// chooses it, although the frame's menus have the same letters ("&Custs", "&Purchs"); an
+// item's message left on the status line goes when its window closes.
+TEST(FrameOnTheDesktop, AWindowsOwnMenuItemsTakeTheirLettersAndTheirMessagesGoWithThem) {
+  Desk d;
+  d.start(MAIN, "MAIN");
+  QWidget* mw = d.fe().mainWindow();
+  mw->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  std::vector<Seen> log;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Print Preview";
+    desc.at = {0, 0, 200, 100};
+    auto cancel = rt::control(ControlKind::MenuItem, "?CANCEL", {}, "&Cancel!");
+    auto print = rt::control(ControlKind::MenuItem, "?PRINT", {}, "&Print!");
+    print.msg = "Print this report";
+    desc.controls = {cancel, print, rt::control(ControlKind::Image, "?PAGE", {10, 10, 100, 80})};
+    runLogged(desc, log, [](rt::Window& w) {
+      if (w.event() == rt::EVENT_ACCEPTED && w.field() == w.feq("?CANCEL"))
+        w.post(rt::EVENT_CLOSEWINDOW);
+    });
+  });
+  QMdiSubWindow* sub = d.view("Print Preview").subWindow();
+  ASSERT_NE(sub, nullptr);
+  log.clear();
+  QTest::keyClick(sub, Qt::Key_P, Qt::AltModifier);
+  d.flush();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the frame's menu opened";
+  std::vector<std::string> accepted;
+  for (const Seen& e : log) {
+    if (e.event == rt::EVENT_ACCEPTED) accepted.push_back(e.control);
+  }
+  EXPECT_EQ(accepted, (std::vector<std::string>{"?PRINT"}));
+
+  QStatusBar* bar = static_cast<QMainWindow*>(mw)->statusBar();
+  bar->showMessage("Print this report");  // as when the mouse rests on the item
+  QTest::keyClick(sub, Qt::Key_C, Qt::AltModifier);
+  d.flush();
+  EXPECT_EQ(d.find("Print Preview"), nullptr);
+  EXPECT_EQ(bar->currentMessage(), "");
+}
