@@ -274,6 +274,7 @@ void UpdateForm::TakeEvent() {
         SelectFirstField();
         break;
       case rt::EVENT_GAINFOCUS:
+        if (config_.regained) config_.regained(*this);
         ForceRefresh = 1;
         RefreshWindow();
         WindowInitialized = 1;

@@ -113,6 +113,8 @@ struct UpdateFormConfig {
   // Runs first in RefreshWindow, outside the validate-all pass (a form that shows the records its
   // fields name reads them here).
   FormHook refresh;
+  // The window has become the active one again, before it is refreshed for that.
+  FormHook regained;
   std::vector<FormLookup> lookups;
   std::vector<FormFieldHandler> handlers;
 

@@ -16,9 +16,12 @@ void addTelephoneList(engines::UpdateFormConfig& form, engines::BrowseConfig lis
   // The list's first new selection reaches the form before the number field's first selected
   // event, and copies MCUSTNO into the number: MCUSTNO must hold this record's number by then,
   // not the number of whichever record a form edited last.
-  form.start = [number](engines::UpdateForm&) { cellOf(MCUSTNO).copyFrom(number); };
-
   auto toGlobal = [number](engines::UpdateForm&) { cellOf(MCUSTNO).copyFrom(number); };
+  form.start = toGlobal;
+  // Another window (the other owner's form, a form of the same kind) may have set MCUSTNO
+  // meanwhile: coming back, the refresh of the list must find this record's number there.
+  form.regained = toGlobal;
+
   form.handlers.push_back({owner.numberControl, rt::EVENT_SELECTED, toGlobal});
   form.handlers.push_back(
       {owner.numberControl, rt::EVENT_ACCEPTED, [number, follow](engines::UpdateForm& f) {

@@ -189,6 +189,9 @@ void QtFrontEnd::settle() {
 void QtFrontEnd::input(WindowView& v, const std::function<bool(rt::Window&)>& act) {
   if (syncing_ || !v.window()) return;
   rt::Window& w = *v.window();
+  // What the user does to a window makes it the active one first, as a click on it does on any
+  // desktop: a click on a row of another window's list, and then the keys, act on that window.
+  if (rt_.activeWindow() != &w && w.isTop()) rt_.activate(w);
   if (!act(w)) bringForward(w);
   settle();
 }

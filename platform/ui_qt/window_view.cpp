@@ -1001,8 +1001,10 @@ bool WindowView::key(int f, QKeyEvent* e) {
       } else {
         useMnemonic(target);
       }
-      return true;
     }
+    // A letter no caption marks (and no menu took) does nothing; typed into the field with the
+    // focus, it would replace its value unseen.
+    return true;
   }
   std::string ch;
   int code = runtimeKey(*e, &ch);

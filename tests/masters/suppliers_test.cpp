@@ -366,3 +366,30 @@ TEST_F(Suppliers, ANewSupplierNumberIsCarriedToItsPurchasesAndTelephones) {
 }
 
 }  // namespace
+
+// A customer form and a supplier form open at once both use MCUSTNO to carry their number to
+// their telephone forms: coming back to either after the other, it keeps its own number.
+TEST_F(Suppliers, ACustomerFormAndASupplierFormOpenAtOnceEachKeepTheirNumber) {
+  use({&data::CUSTOMER, &data::PHONES, &data::RECEIVE, &data::SALES});
+  put(data::CUSTOMER, {{"CUS:CUSTNUMBER", "C32"}, {"CUS:COMPANY", "White Ltd"}});
+  supplier("V1", "Acme Tools");
+  readWatched(data::CUSTOMER, "CUS:KEYCUSTNUMBER", {{"CUS:CUSTNUMBER", "C32"}});
+  call(masters::UPDATECUSTOMER, RequestChange);
+  rt::Window* customerForm = ui().find("Customer Update");
+  ASSERT_NE(customerForm, nullptr);
+  change("V1");
+  rt::Window* supplierForm = ui().find(kForm);
+  ASSERT_NE(supplierForm, nullptr);
+
+  ui().activate(*customerForm);
+  EXPECT_EQ(ui().text("?CUS:CUSTNUMBER"), "C32");
+  ui().activate(*supplierForm);
+  EXPECT_EQ(ui().text("?VEN:VNUM"), "V1");
+  ui().press("?OK");
+  ui().activate(*customerForm);
+  EXPECT_EQ(ui().text("?CUS:CUSTNUMBER"), "C32");
+  ui().press("?OK");
+  EXPECT_EQ(onFile(data::CUSTOMER, "CUS:KEYCUSTNUMBER", {"CUS:CUSTNUMBER", "CUS:COMPANY"}),
+            (Rows{"C32|White Ltd"}));
+  EXPECT_EQ(suppliers(), (Rows{"V1|Acme Tools"}));
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -478,6 +479,10 @@ TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
   EXPECT_EQ(w.focus(), w.feq("?PRICE"));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(price.raw(), 500);
+  alt(Qt::Key_Q);  // no caption and no menu has it: nothing happens, nothing is typed
+  EXPECT_EQ(w.focus(), w.feq("?PRICE"));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(d.widget<QLineEdit>("Update Item", "?PRICE")->text().trimmed(), "5.00");
   log.clear();
   alt(Qt::Key_S);  // a button's letter presses it
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -31,13 +31,14 @@ struct Browse {
   int thumb = 0;  // where the procedure puts the thumb at its next event
   bool scrollBar = true;
   const char* format = "40L|~Cust-No~@s7@60R|~Pd Sales~@n-11.2@";
+  const char* title = "Browse Customers";
 
   void run() {
     page.data = {{Text<7>("C1"), Decimal<9, 2>::fromRaw(150)},
                  {Text<7>("C22"), Decimal<9, 2>::fromRaw(-200000)},
                  {Text<7>("C333"), Decimal<9, 2>::fromRaw(0)}};
     rt::WindowDesc d;
-    d.title = "Browse Customers";
+    d.title = title;
     d.at = {0, 0, 200, 130};
     auto list = rt::control(ControlKind::List, "?LIST", {4, 4, 150, 100}, format);
     list.imm = true;
@@ -234,4 +235,26 @@ TEST(Lists, AResizableColumnsBorderDragsAndOthersStay) {
   EXPECT_EQ(list->columns()[1].width, second);
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
   EXPECT_EQ(list->selected(), 2);
+}
+
+// A click on a row of a window that is not the active one makes it active: the keys that
+// follow (Insert, Delete, Ctrl+Enter) act on that window's list, not on the other's.
+TEST(Lists, AClickOnAnotherWindowsListMakesThatWindowActive) {
+  Browse customers, suppliers;  // outlive the desk, whose windows show their pages
+  suppliers.title = "Browse Suppliers";
+  Desk d;
+  d.start([&] { customers.run(); });
+  d.start([&] { suppliers.run(); });
+  rt::Window& c = d.window("Browse Customers");
+  ASSERT_EQ(d.runtime().activeWindow(), &d.window("Browse Suppliers"));
+  auto* list = d.widget<ui::ListView>("Browse Customers", "?LIST");
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+  d.flush();
+  EXPECT_EQ(d.runtime().activeWindow(), &c);
+  customers.log.clear();
+  suppliers.log.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+  ASSERT_FALSE(customers.log.empty());
+  EXPECT_EQ(customers.log.back().key, rt::KEY_INSERT);
+  EXPECT_TRUE(suppliers.log.empty());
 }
