@@ -483,7 +483,7 @@ void UpdateForm::CheckClose() {
     switch (ShowStdMessage(33)) {
       case rt::BUTTON_YES:
         // As if OK were pressed: what is typed in the field not yet left is saved too.
-        window_->press(okFeq_);
+        if (okFeq_) window_->press(okFeq_);
         CycleFlag = 1;
         return;
       case rt::BUTTON_CANCEL:

@@ -374,7 +374,7 @@ void Runtime::windowClosed(Window& w) {
   std::erase_if(notices_, [&w](const auto& n) { return n->window == &w; });
   if (closingFrame_ == &w) closingFrame_ = nullptr;
   if (closingFrame_ && !halted_) {
-    if (Thread* t = w.thread(); t && t->top() && t != closingFrame_->thread())
+    if (Thread* t = w.thread(); t && t->top() && t->askedToClose && !t->refusedClose)
       t->top()->post(EVENT_CLOSEDOWN);
   }
   frontEnd_->windowClosed(w);
@@ -411,7 +411,9 @@ void Runtime::activate(Window& w) {
 void Runtime::closeDown(Window& frame) {
   closingFrame_ = &frame;
   for (const auto& t : threads_) {
-    if (t.get() != frame.thread() && t->top()) t->top()->post(EVENT_CLOSEDOWN);
+    t->askedToClose = t.get() != frame.thread() && t->top();
+    t->refusedClose = false;
+    if (t->askedToClose) t->top()->post(EVENT_CLOSEDOWN);
   }
 }
 
@@ -428,13 +430,19 @@ void Runtime::checkFrameClose() {
     return;
   }
   // Everyone has had the chance to close; a window still open refused, so the frame stays. A
-  // thread still asking its user (save the changes?) has not answered yet.
+  // thread still asking its user (save the changes?) has not answered yet. One that has
+  // answered and still shows its window refused: whatever closes on it later (the form saved
+  // afterwards) is no longer part of this close down.
   bool pending = false;
-  for (Window* w : windows_) pending = pending || w->hasPendingEvents();
   for (const auto& t : threads_) {
-    pending = pending || (t->messageBox && !t->messageBox->answered()) ||
-              (t->popup && !t->popup->chosen());
+    bool asking =
+        (t->messageBox && !t->messageBox->answered()) || (t->popup && !t->popup->chosen());
+    bool busy = false;
+    for (Window* w : t->windows) busy = busy || w->hasPendingEvents();
+    if (t->askedToClose && t->top() && !asking && !busy) t->refusedClose = true;
+    pending = pending || asking || busy;
   }
+  for (Window* w : windows_) pending = pending || w->hasPendingEvents();
   if (!pending) closingFrame_ = nullptr;
 }
 

@@ -96,12 +96,16 @@ class Popup {
 struct Thread {
   int id = 0;
   std::string name;
-  int keyCode = 0;                 // the last key or mouse code delivered to this thread
-  std::string keyChar;             // its character, for keys that type one
-  std::vector<Window*> windows;    // open windows, the top one takes input
+  int keyCode = 0;               // the last key or mouse code delivered to this thread
+  std::string keyChar;           // its character, for keys that type one
+  std::vector<Window*> windows;  // open windows, the top one takes input
   MessageBox* messageBox = nullptr;
   Popup* popup = nullptr;
   bool done = false;
+  // While the frame closes: the thread's windows were asked to close, and its window in front
+  // stayed open once its user had answered (so the windows under it are not asked any more).
+  bool askedToClose = false;
+  bool refusedClose = false;
   Window* top() const { return windows.empty() ? nullptr : windows.back(); }
 
   struct Impl;

@@ -191,7 +191,8 @@ void QtFrontEnd::input(WindowView& v, const std::function<bool(rt::Window&)>& ac
   rt::Window& w = *v.window();
   // What the user does to a window makes it the active one first, as a click on it does on any
   // desktop: a click on a row of another window's list, and then the keys, act on that window.
-  if (rt_.activeWindow() != &w && w.isTop()) rt_.activate(w);
+  // (The frame's menus and toolbar act for the window in front and leave it active.)
+  if (!w.desc().frame && rt_.activeWindow() != &w && w.isTop()) rt_.activate(w);
   if (!act(w)) bringForward(w);
   settle();
 }
@@ -305,7 +306,9 @@ void QtFrontEnd::syncActive() {
   // A field the focus came to other than by a click (Tab, Enter, a mnemonic, the window
   // opening, the procedure) has its text selected, so that typing replaces it rather than
   // adding to it.
-  if (v->focusMoved(f) && !v->takeClick(f)) {
+  const bool moved = v->focusMoved(f);
+  const bool clicked = v->takeClick(f);
+  if (moved && !clicked) {
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
       line->selectAll();
     } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) {

@@ -911,6 +911,9 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
+      // The window's own frame (its title bar) is watched for keys only: a blocked window can
+      // still be moved out of the way.
+      if (obj == sub_ || obj == top_) return false;
       // A window covered by its thread's modal window, or waiting for a message box, takes no
       // input; the user is shown what it waits for instead.
       if (!window_->blockedReason().empty()) {

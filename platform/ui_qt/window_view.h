@@ -65,8 +65,8 @@ class WindowView {
   QMenu* menu(int feq) const;
   // The widget that takes the keyboard for a control.
   QWidget* focusTarget(int feq) const;
-  // Whether the model's focus has moved to `feq` since the keyboard was last placed, and then
-  // whether the move was the user clicking into it (each answered once per move).
+  // Whether the model's focus has moved to `feq` since the keyboard was last placed, and
+  // whether the user clicked into it since the last time this was asked.
   bool focusMoved(int feq) {
     bool moved = feq != placedFocus_;
     placedFocus_ = feq;

@@ -295,8 +295,12 @@ TEST(FrameOnTheDesktop, TileCascadeAndArrangeIconsArrangeTheChildWindows) {
   ASSERT_EQ(subs.size(), 3);
   rt::Window& frame = d.window("Quorvane");
   ui::WindowView& fv = *d.fe().view(frame);
+  rt::Window* inFront = d.runtime().activeWindow();
+  ASSERT_NE(inFront, &frame);
 
   fv.action(frame.feq("?TILE"))->trigger();
+  // The frame's items act for the window in front, which stays the active one.
+  EXPECT_EQ(d.runtime().activeWindow(), inFront);
   for (int i = 0; i < 3; ++i) {
     for (int j = i + 1; j < 3; ++j) {
       EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " and " << j;

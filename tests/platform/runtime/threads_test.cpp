@@ -306,6 +306,58 @@ TEST(Threads, AFormThatRefusesCloseDownKeepsItsBrowseAndTheProgramGoingAfterward
   EXPECT_TRUE(rt.allEnded());
 }
 
+// The same while another thread still asks its user: the form that stayed keeps its browse
+// when it is finished later, and the program stays.
+TEST(Threads, AStayingFormKeepsItsBrowseWhileAnotherThreadIsStillAsking) {
+  Runtime rt;
+  bool frameClosed = false;
+  auto asking = [&rt](Window& form) {
+    while (form.accept()) {
+      if (form.event() == EVENT_CLOSEDOWN &&
+          rt.message("Save?", "Update", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
+                     BUTTON_YES) == BUTTON_CANCEL) {
+        form.cycle();
+      }
+      if (form.event() == EVENT_ACCEPTED) form.post(EVENT_CLOSEWINDOW);
+    }
+  };
+  rt.start([&] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    rt.start([&] {
+      Window browse(plain("Browse"));
+      while (browse.accept()) {
+        if (browse.event() != EVENT_ACCEPTED) continue;
+        Window form(plain("Form", true));
+        asking(form);
+      }
+    });
+    rt.start([&] {
+      Window other(plain("Other"));
+      asking(other);
+    });
+    while (frame.accept()) {
+    }
+    frameClosed = true;
+  });
+  ui::Headless ui(rt);
+  ui.activate(*ui.find("Browse"));
+  ui.press("?OK");
+  ASSERT_NE(ui.find("Form"), nullptr);
+  ui.activate(*ui.find("Frame"));
+  ui.close();
+  ASSERT_TRUE(ui.hasMessage());
+  ui.answer(BUTTON_CANCEL);      // the first thread's form: the user stays
+  ASSERT_TRUE(ui.hasMessage());  // the other thread still asks
+  ui.activate(*ui.find("Form"));
+  ui.press("?OK");  // the user finishes the form that stayed
+  EXPECT_EQ(ui.find("Form"), nullptr);
+  EXPECT_NE(ui.find("Browse"), nullptr) << "the browse under a form that refused was closed";
+  ui.answer(BUTTON_YES);  // the other thread's window closes
+  EXPECT_FALSE(frameClosed) << "the program ended although a user chose to stay";
+}
+
 TEST(Threads, HaltEndsEveryThreadAtOnceWithItsText) {
   Runtime rt;
   bool afterHalt = false;
