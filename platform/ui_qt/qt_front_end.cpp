@@ -306,8 +306,14 @@ void QtFrontEnd::syncActive() {
   // A field the focus came to other than by a click (Tab, Enter, a mnemonic, the window
   // opening, the procedure) has its text selected, so that typing replaces it rather than
   // adding to it.
+  const int before = v->placedFocus();
   const bool moved = v->focusMoved(f);
   const bool clicked = v->takeClick(f);
+  // The field the focus left shows no selection, so that only one field looks ready to type in
+  // (it lost the keyboard to a message box, say, with its text still selected).
+  if (moved && before && before != f) {
+    if (auto* old = qobject_cast<QLineEdit*>(v->focusTarget(before))) old->deselect();
+  }
   if (moved && !clicked) {
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
       line->selectAll();

@@ -900,7 +900,7 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
       // Alt with a letter of this window's own captions goes to that control, before the
       // frame's menu bar (whose letters are often the same) can take it.
       QChar letter = altLetter(*static_cast<QKeyEvent*>(e));
-      if (!letter.isNull() && mnemonicControl(letter)) {
+      if (!letter.isNull() && !mnemonicControls(letter).empty()) {
         e->accept();
         return true;
       }
@@ -935,8 +935,9 @@ bool WindowView::filter(QObject* obj, QEvent* e) {
   }
 }
 
-int WindowView::mnemonicControl(QChar letter) const {
-  if (frame_ || !window_) return 0;
+std::vector<int> WindowView::mnemonicControls(QChar letter) const {
+  std::vector<int> found;
+  if (frame_ || !window_) return found;
   const rt::Window& w = *window_;
   for (int f = 1; f <= w.controlCount(); ++f) {
     const rt::Control& c = w.control(f);
@@ -952,14 +953,20 @@ int WindowView::mnemonicControl(QChar letter) const {
       default:
         continue;
     }
-    if (c.enabled && w.shown(f) && mnemonicOf(c.text) == letter) return f;
+    if (c.enabled && w.shown(f) && mnemonicOf(c.text) == letter) found.push_back(f);
   }
-  return 0;
+  return found;
 }
 
-void WindowView::useMnemonic(int f) {
+void WindowView::useMnemonic(int f, bool alone) {
   const rt::Window& w = *window_;
   const rt::Control& c = w.control(f);
+  // A letter that several controls share moves the focus among them; only a letter of one
+  // control alone presses or ticks it.
+  if (!alone && (c.desc.kind == rt::ControlKind::Button || c.desc.kind == rt::ControlKind::Check)) {
+    fe_.input(*this, [f](rt::Window& win) { return win.userFocus(f); });
+    return;
+  }
   switch (c.desc.kind) {
     case rt::ControlKind::Prompt:
       // The prompt's field: the first control after it that takes the focus.
@@ -998,11 +1005,18 @@ void WindowView::useMnemonic(int f) {
 bool WindowView::key(int f, QKeyEvent* e) {
   rt::Window& w = *window_;
   if (QChar letter = altLetter(*e); !letter.isNull()) {
-    if (int target = mnemonicControl(letter)) {
+    if (std::vector<int> all = mnemonicControls(letter); !all.empty()) {
       if (!w.blockedReason().empty()) {
         fe_.input(*this, [](rt::Window&) { return false; });
       } else {
-        useMnemonic(target);
+        // The next control with the letter after the one with the focus, round the window; an
+        // item of the window's menu bar, which takes no focus, is always the first.
+        int target = all.front();
+        if (w.control(target).desc.kind != rt::ControlKind::MenuItem) {
+          auto next = std::find_if(all.begin(), all.end(), [&](int g) { return g > w.focus(); });
+          if (next != all.end()) target = *next;
+        }
+        useMnemonic(target, all.size() == 1);
       }
     }
     // A letter no caption marks (and no menu took) does nothing; typed into the field with the

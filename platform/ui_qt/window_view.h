@@ -67,6 +67,7 @@ class WindowView {
   QWidget* focusTarget(int feq) const;
   // Whether the model's focus has moved to `feq` since the keyboard was last placed, and
   // whether the user clicked into it since the last time this was asked.
+  int placedFocus() const { return placedFocus_; }
   bool focusMoved(int feq) {
     bool moved = feq != placedFocus_;
     placedFocus_ = feq;
@@ -102,10 +103,10 @@ class WindowView {
   void watch(QWidget* w, int feq);
   bool filter(QObject* obj, QEvent* e);
   bool key(int feq, QKeyEvent* e);
-  // The control of this window whose caption marks `letter` as its mnemonic (0: none), and
-  // what Alt with that letter does to it.
-  int mnemonicControl(QChar letter) const;
-  void useMnemonic(int feq);
+  // The controls of this window whose captions mark `letter` as their mnemonic, in window
+  // order, and what Alt with that letter does to one of them (`alone`: no other has it).
+  std::vector<int> mnemonicControls(QChar letter) const;
+  void useMnemonic(int feq, bool alone);
   QRect placeOf(const rt::Control& c, QWidget* w) const;
 
   QtFrontEnd& fe_;

@@ -556,3 +556,46 @@ TEST(FrameOnTheDesktop, AWindowsOwnMenuItemsTakeTheirLettersAndTheirMessagesGoWi
   EXPECT_EQ(d.find("Print Preview"), nullptr);
   EXPECT_EQ(bar->currentMessage(), "");
 }
+
+// A letter that several of a form's captions mark moves the focus from one to the next, round
+// the form, and presses no button; the field left shows no selection.
+TEST(FrameOnTheDesktop, AnAltLetterSharedByControlsMovesAmongThem) {
+  Desk d;
+  d.start(MAIN, "MAIN");
+  QWidget* mw = d.fe().mainWindow();
+  mw->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  Text<20> first("1 Quay Street"), second("Harbour");
+  std::vector<Seen> log;
+  d.start([&] {
+    rt::WindowDesc desc;
+    desc.title = "Update Address";
+    desc.at = {0, 0, 160, 70};
+    desc.controls = {
+        rt::control(ControlKind::Prompt, "?FIRST:PROMPT", {4, 4, 40, 10}, "&Address:"),
+        rt::field(ControlKind::Entry, "?FIRST", cellOf(first), "s20", {50, 4, 80, 10}),
+        rt::control(ControlKind::Prompt, "?SECOND:PROMPT", {4, 20, 40, 10}, "&Address:"),
+        rt::field(ControlKind::Entry, "?SECOND", cellOf(second), "s20", {50, 20, 80, 10}),
+        rt::control(ControlKind::Button, "?ADD", {50, 40, 40, 14}, "&Add"),
+    };
+    runLogged(desc, log);
+  });
+  rt::Window& w = d.window("Update Address");
+  auto* firstEdit = d.widget<QLineEdit>("Update Address", "?FIRST");
+  auto* secondEdit = d.widget<QLineEdit>("Update Address", "?SECOND");
+  auto alt = [&] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    d.flush();
+  };
+  ASSERT_EQ(w.focus(), w.feq("?FIRST"));
+  log.clear();
+  alt();
+  EXPECT_EQ(w.focus(), w.feq("?SECOND"));
+  EXPECT_TRUE(secondEdit->hasSelectedText());
+  EXPECT_FALSE(firstEdit->hasSelectedText());
+  alt();
+  EXPECT_EQ(w.focus(), w.feq("?ADD"));
+  alt();
+  EXPECT_EQ(w.focus(), w.feq("?FIRST"));
+  for (const Seen& e : log) EXPECT_NE(e.event, rt::EVENT_ACCEPTED) << e.control;
+}
