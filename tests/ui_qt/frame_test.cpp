@@ -95,6 +95,24 @@ QList<QMdiSubWindow*> threeBrowses(Desk& d) {
   return d.fe().mdiArea()->subWindowList();
 }
 
+// Starts MAIN and brings its window in front, as the user finds the program; its main window,
+// or nullptr when it never became active.
+QWidget* openFrame(Desk& d) {
+  d.start(MAIN, "MAIN");
+  QWidget* mw = d.fe().mainWindow();
+  mw->activateWindow();
+  return QTest::qWaitForWindowActive(mw) ? mw : nullptr;
+}
+
+// The controls that reported accepted, in order.
+std::vector<std::string> acceptedIn(const std::vector<Seen>& log) {
+  std::vector<std::string> out;
+  for (const Seen& e : log) {
+    if (e.event == rt::EVENT_ACCEPTED) out.push_back(e.control);
+  }
+  return out;
+}
+
 struct Line {
   ControlKind kind;
   const char* name;
@@ -435,10 +453,8 @@ TEST(FrameOnTheDesktop, TheStatusLineShowsTheMessageOfTheItemUnderTheMouse) {
 // letters ("&Custs", "&Purchs").
 TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
   Desk d;
-  d.start(MAIN, "MAIN");
-  QWidget* mw = d.fe().mainWindow();
-  mw->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  QWidget* mw = openFrame(d);
+  ASSERT_NE(mw, nullptr);
   Text<5> number("C1");
   Decimal<9, 2> price = Decimal<9, 2>::fromRaw(1250);
   std::vector<Seen> log;
@@ -490,11 +506,7 @@ TEST(FrameOnTheDesktop, AFormWorksFromTheKeyboardInsideTheFrame) {
   log.clear();
   alt(Qt::Key_S);  // a button's letter presses it
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-  std::vector<std::string> accepted;
-  for (const Seen& e : log) {
-    if (e.event == rt::EVENT_ACCEPTED) accepted.push_back(e.control);
-  }
-  EXPECT_EQ(accepted, (std::vector<std::string>{"?SAVE"}));
+  EXPECT_EQ(acceptedIn(log), (std::vector<std::string>{"?SAVE"}));
 }
 
 // Tile makes every window visible, also windows too big to share the area without overlapping.
@@ -519,10 +531,8 @@ TEST(FrameOnTheDesktop, TileKeepsWindowsTooBigForTheirTileInView) {
 // item's message left on the status line goes when its window closes.
 TEST(FrameOnTheDesktop, AWindowsOwnMenuItemsTakeTheirLettersAndTheirMessagesGoWithThem) {
   Desk d;
-  d.start(MAIN, "MAIN");
-  QWidget* mw = d.fe().mainWindow();
-  mw->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  QWidget* mw = openFrame(d);
+  ASSERT_NE(mw, nullptr);
   std::vector<Seen> log;
   d.start([&] {
     rt::WindowDesc desc;
@@ -543,11 +553,7 @@ TEST(FrameOnTheDesktop, AWindowsOwnMenuItemsTakeTheirLettersAndTheirMessagesGoWi
   QTest::keyClick(sub, Qt::Key_P, Qt::AltModifier);
   d.flush();
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the frame's menu opened";
-  std::vector<std::string> accepted;
-  for (const Seen& e : log) {
-    if (e.event == rt::EVENT_ACCEPTED) accepted.push_back(e.control);
-  }
-  EXPECT_EQ(accepted, (std::vector<std::string>{"?PRINT"}));
+  EXPECT_EQ(acceptedIn(log), (std::vector<std::string>{"?PRINT"}));
 
   QStatusBar* bar = static_cast<QMainWindow*>(mw)->statusBar();
   bar->showMessage("Print this report");  // as when the mouse rests on the item
@@ -561,10 +567,8 @@ TEST(FrameOnTheDesktop, AWindowsOwnMenuItemsTakeTheirLettersAndTheirMessagesGoWi
 // the form, and presses no button; the field left shows no selection.
 TEST(FrameOnTheDesktop, AnAltLetterSharedByControlsMovesAmongThem) {
   Desk d;
-  d.start(MAIN, "MAIN");
-  QWidget* mw = d.fe().mainWindow();
-  mw->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  QWidget* mw = openFrame(d);
+  ASSERT_NE(mw, nullptr);
   Text<20> first("1 Quay Street"), second("Harbour");
   std::vector<Seen> log;
   d.start([&] {

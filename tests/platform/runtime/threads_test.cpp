@@ -1,6 +1,7 @@
 // Threads, modal windows, message boxes, popups, close down and halting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,34 +254,53 @@ TEST(Threads, AWindowThatRefusesCloseDownKeepsTheFrameOpen) {
   EXPECT_FALSE(rt.allEnded());
 }
 
+namespace {
+
+// A form as the update forms are on close down: it asks whether to save, and Cancel keeps it
+// open; its OK closes it.
+void askingForm(Window& form) {
+  while (form.accept()) {
+    if (form.event() == EVENT_CLOSEDOWN &&
+        Runtime::current().message("Save?", "Update", Icon::Question,
+                                   BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
+                                   BUTTON_YES) == BUTTON_CANCEL) {
+      form.cycle();
+    }
+    if (form.event() == EVENT_ACCEPTED) form.post(EVENT_CLOSEWINDOW);
+  }
+}
+
+// A browse whose OK opens such a form over it, on its thread.
+void browseWithForm() {
+  Window browse(plain("Browse"));
+  while (browse.accept()) {
+    if (browse.event() != EVENT_ACCEPTED) continue;
+    Window form(plain("Form", true));
+    askingForm(form);
+  }
+}
+
+// The frame, with the procedures it starts; `closed` once it has closed.
+void frameWith(Runtime& rt, bool& closed, const std::vector<std::function<void()>>& procedures) {
+  rt.start([&rt, &closed, procedures] {
+    WindowDesc d = plain("Frame");
+    d.frame = true;
+    Window frame(d);
+    for (const auto& p : procedures) rt.start(p);
+    while (frame.accept()) {
+    }
+    closed = true;
+  });
+}
+
+}  // namespace
+
 // A form that refuses close down (its user chose to stay) keeps the window under it out of the
 // close down as well: when the form is finished later, that window and the program go on.
 TEST(Threads, AFormThatRefusesCloseDownKeepsItsBrowseAndTheProgramGoingAfterwards) {
   Runtime rt;
   bool frameClosed = false;
-  rt.start([&] {
-    WindowDesc d = plain("Frame");
-    d.frame = true;
-    Window frame(d);
-    rt.start([&] {
-      Window browse(plain("Browse"));
-      while (browse.accept()) {
-        if (browse.event() != EVENT_ACCEPTED) continue;
-        Window form(plain("Form", true));
-        while (form.accept()) {
-          if (form.event() == EVENT_CLOSEDOWN &&
-              rt.message("Save?", "Update", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
-                         BUTTON_YES) == BUTTON_CANCEL) {
-            form.cycle();
-          }
-          if (form.event() == EVENT_ACCEPTED) form.post(EVENT_CLOSEWINDOW);
-        }
-      }
-    });
-    while (frame.accept()) {
-    }
-    frameClosed = true;
-  });
+  frameWith(rt, frameClosed, {browseWithForm});
   ui::Headless ui(rt);
   ui.activate(*ui.find("Browse"));
   ui.press("?OK");
@@ -311,36 +331,10 @@ TEST(Threads, AFormThatRefusesCloseDownKeepsItsBrowseAndTheProgramGoingAfterward
 TEST(Threads, AStayingFormKeepsItsBrowseWhileAnotherThreadIsStillAsking) {
   Runtime rt;
   bool frameClosed = false;
-  auto asking = [&rt](Window& form) {
-    while (form.accept()) {
-      if (form.event() == EVENT_CLOSEDOWN &&
-          rt.message("Save?", "Update", Icon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL,
-                     BUTTON_YES) == BUTTON_CANCEL) {
-        form.cycle();
-      }
-      if (form.event() == EVENT_ACCEPTED) form.post(EVENT_CLOSEWINDOW);
-    }
-  };
-  rt.start([&] {
-    WindowDesc d = plain("Frame");
-    d.frame = true;
-    Window frame(d);
-    rt.start([&] {
-      Window browse(plain("Browse"));
-      while (browse.accept()) {
-        if (browse.event() != EVENT_ACCEPTED) continue;
-        Window form(plain("Form", true));
-        asking(form);
-      }
-    });
-    rt.start([&] {
-      Window other(plain("Other"));
-      asking(other);
-    });
-    while (frame.accept()) {
-    }
-    frameClosed = true;
-  });
+  frameWith(rt, frameClosed, {browseWithForm, [] {
+                                Window other(plain("Other"));
+                                askingForm(other);
+                              }});
   ui::Headless ui(rt);
   ui.activate(*ui.find("Browse"));
   ui.press("?OK");
