@@ -47,18 +47,18 @@ qv::bench::Databases& databases() {
         PHONES.open();
         qv::bench::addScattered(n, {&CUSTOMER, &PHONES}, [](int64_t k) {
           CUSTOMER.clear();
-          CUS.CUSTNUMBER = customerNumber(k);
-          CUS.COMPANY = "Customer " + std::to_string(k);
-          CUS.ADDRESS = "1 Main Street";
-          CUS.CITYSTZIP = "Springfield";
-          CUS.PDSALES = double(k % 1000);
-          CUS.TAX1 = 0.05;
+          CUS->CUSTNUMBER = customerNumber(k);
+          CUS->COMPANY = "Customer " + std::to_string(k);
+          CUS->ADDRESS = "1 Main Street";
+          CUS->CITYSTZIP = "Springfield";
+          CUS->PDSALES = double(k % 1000);
+          CUS->TAX1 = 0.05;
           CUSTOMER.add();
           PHONES.clear();
-          PHO.CUSTNUMBER = customerNumber(k / 4);
-          PHO.AREA = 555;
-          PHO.PHONE = static_cast<int32_t>(k);
-          PHO.DESCRIPTION = "Office";
+          PHO->CUSTNUMBER = customerNumber(k / 4);
+          PHO->AREA = 555;
+          PHO->PHONE = static_cast<int32_t>(k);
+          PHO->DESCRIPTION = "Office";
           PHONES.add();
         });
       },
@@ -90,7 +90,7 @@ engines::BrowseConfig phones() {
   c.fileDescription = "Phones";
   c.columns = {"PHO:CUSTNUMBER", "PHO:AREA", "PHO:PHONE", "PHO:DESCRIPTION"};
   c.orders = {{"PHO:KEYCUSTNUMBER", "", "PHO:CUSTNUMBER"}};
-  c.range = engines::BrowseRange{qv::cellOf(CUS.CUSTNUMBER), "PHO:CUSTNUMBER",
+  c.range = engines::BrowseRange{qv::cellOf(CUS->CUSTNUMBER), "PHO:CUSTNUMBER",
                                  "BRW4::Sort1:Reset:CUS:CustNumber",
                                  "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
   c.embedded = true;
@@ -128,7 +128,7 @@ void BM_BrowsePageFill_Engine(benchmark::State& state) {
   withList(customers(), [&](engines::BrowseList& list) {
     list.SortOrder = 1;
     for (auto _ : state) {
-      CUS.CUSTNUMBER = somewhere(n, rng);
+      CUS->CUSTNUMBER = somewhere(n, rng);
       list.LocateRecord();
       if (list.RowCount != kRows) state.SkipWithError("short page");
     }
@@ -146,7 +146,7 @@ void BM_BrowsePageFill_EngineQuickScan(benchmark::State& state) {
   withList(config, [&](engines::BrowseList& list) {
     list.SortOrder = 1;
     for (auto _ : state) {
-      CUS.CUSTNUMBER = somewhere(n, rng);
+      CUS->CUSTNUMBER = somewhere(n, rng);
       list.LocateRecord();
       if (list.RowCount != kRows) state.SkipWithError("short page");
     }
@@ -167,7 +167,7 @@ void BM_BrowseScrollOne_Engine(benchmark::State& state) {
   std::mt19937_64 rng(2);
   withList(customers(), [&](engines::BrowseList& list) {
     list.SortOrder = 1;
-    CUS.CUSTNUMBER = somewhere(n, rng);
+    CUS->CUSTNUMBER = somewhere(n, rng);
     list.LocateRecord();
     list.CurrentRow = list.RowCount;
     for (auto _ : state) {
@@ -205,7 +205,7 @@ void BM_RangedPageFill_Engine(benchmark::State& state) {
   withList(phones(), [&](engines::BrowseList& list) {
     list.SortOrder = 1;
     for (auto _ : state) {
-      CUS.CUSTNUMBER = customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n / 4))));
+      CUS->CUSTNUMBER = customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n / 4))));
       list.SelectSort();
       if (list.RowCount != 4) state.SkipWithError("not the customer's four numbers");
     }

@@ -35,12 +35,12 @@ qv::bench::Databases& databases() {
         CUSTOMER.open();
         qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
           CUSTOMER.clear();
-          CUS.CUSTNUMBER = customerNumber(k);
-          CUS.COMPANY = "Customer " + std::to_string(k);
-          CUS.ADDRESS = "1 Main Street";
-          CUS.CITYSTZIP = "Springfield";
-          CUS.PDSALES = double(k % 1000);
-          CUS.TAX1 = 0.05;
+          CUS->CUSTNUMBER = customerNumber(k);
+          CUS->COMPANY = "Customer " + std::to_string(k);
+          CUS->ADDRESS = "1 Main Street";
+          CUS->CITYSTZIP = "Springfield";
+          CUS->PDSALES = double(k % 1000);
+          CUS->TAX1 = 0.05;
           CUSTOMER.add();
         });
       },
@@ -67,7 +67,7 @@ void BM_PageFill_Driver(benchmark::State& state) {
   browseView(v);
   std::mt19937_64 rng(1);
   for (auto _ : state) {
-    CUS.CUSTNUMBER = somewhere(n, rng);
+    CUS->CUSTNUMBER = somewhere(n, rng);
     v.setAtValue();
     int rows = 0;
     while (rows < 20 && v.next() == files::kOk) ++rows;
@@ -88,7 +88,7 @@ void BM_ScrollOne_Driver(benchmark::State& state) {
   files::View v(CUSTOMER);
   browseView(v);
   std::mt19937_64 rng(2);
-  CUS.CUSTNUMBER = somewhere(n, rng);
+  CUS->CUSTNUMBER = somewhere(n, rng);
   v.setAtValue();
   for (auto _ : state) {
     if (v.next() != files::kOk) v.set();
@@ -120,7 +120,7 @@ void BM_PassWithChange_Driver(benchmark::State& state) {
       v.set();
       v.next();
     }
-    CUS.PDSALES = CUS.PDSALES + 1;
+    CUS->PDSALES = CUS->PDSALES + 1;
     CUSTOMER.change();
   }
   CUSTOMER.send("QUICKSCAN=off");

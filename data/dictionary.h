@@ -1,9 +1,9 @@
 #pragma once
 
-// The data dictionary: the twelve data files of the program, each with its ONE global record
-// buffer (a struct with a member per field, named as the field without its prefix:
-// CUS.CUSTNUMBER is the field CUS:CUSTNUMBER) and its DataFile, whose fields are cells into that
-// buffer and whose keys are named as the program names them ("CUS:KEYCUSTNUMBER").
+// The data dictionary: the twelve data files of the program, each with its record buffer (a
+// struct with a member per field, named as the field without its prefix: CUS->CUSTNUMBER is the
+// field CUS:CUSTNUMBER) and its DataFile, whose fields are cells into that buffer and whose keys
+// are named as the program names them ("CUS:KEYCUSTNUMBER").
 //
 // Kinds: text n is qv::Text<n>, decimal d.p is qv::Decimal<d, p>, real is qv::Real, long is
 // qv::Long, date is qv::Date. The record sizes are those of the files' layouts; the driver
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <type_traits>
 
 #include "platform/files/data_file.h"
 #include "platform/files/storage.h"
@@ -184,19 +185,6 @@ struct ReceivableRecord {
   qv::Text<1> TYPE;
 };
 
-// The record buffers.
-extern CustomerRecord CUS;
-extern PhoneRecord PHO;
-extern SaleRecord SAL;
-extern SaleLineRecord DTS;
-extern PurchaseRecord PUR;
-extern PurchaseLineRecord DTP;
-extern ItemRecord INV;
-extern SupplierRecord VEN;
-extern SupplierPhoneRecord VPH;
-extern LocationRecord LOC;
-extern CompanyRecord COM;
-extern ReceivableRecord REC;
 
 // The data files, in declaration order.
 extern files::DataFile CUSTOMER;
@@ -214,6 +202,38 @@ extern files::DataFile RECEIVE;
 
 inline constexpr int kDataFileCount = 12;
 
+// The record buffer of a file, as the running thread has it: CUS->COMPANY is the field
+// CUS:COMPANY of the customer record this thread works on. Each thread has its own records; a
+// procedure called directly shares its caller's (record_space.h).
+template <class Record>
+class RecordBuffer {
+  static_assert(std::is_trivially_copyable_v<Record> && std::is_standard_layout_v<Record>,
+                "a record buffer is its fields, laid out from the first");
+
+ public:
+  explicit constexpr RecordBuffer(files::DataFile& file) : file_(&file) {}
+  Record* operator->() const { return static_cast<Record*>(file_->buffer()); }
+  Record& operator*() const { return *operator->(); }
+
+ private:
+  files::DataFile* file_;
+};
+
+// The record buffers.
+inline constexpr RecordBuffer<CustomerRecord> CUS{CUSTOMER};
+inline constexpr RecordBuffer<PhoneRecord> PHO{PHONES};
+inline constexpr RecordBuffer<SaleRecord> SAL{SALES};
+inline constexpr RecordBuffer<SaleLineRecord> DTS{DTSALES};
+inline constexpr RecordBuffer<PurchaseRecord> PUR{PURCHASE};
+inline constexpr RecordBuffer<PurchaseLineRecord> DTP{DTPURCHASES};
+inline constexpr RecordBuffer<ItemRecord> INV{QVINV};
+inline constexpr RecordBuffer<SupplierRecord> VEN{QVVENDOR};
+inline constexpr RecordBuffer<SupplierPhoneRecord> VPH{VPHONES};
+inline constexpr RecordBuffer<LocationRecord> LOC{QVLOCS};
+inline constexpr RecordBuffer<CompanyRecord> COM{COMPANY};
+inline constexpr RecordBuffer<ReceivableRecord> REC{RECEIVE};
+
+
 // Every data file, in declaration order (the order of their use counters).
 const std::array<files::DataFile*, kDataFileCount>& dataFiles();
 
@@ -228,7 +248,7 @@ void disconnectDataDirectory();
 // The storage every data file is attached to; nullptr before connectDataDirectory.
 files::Storage* dataStorage();
 
-// Blanks every record buffer (texts blank, numbers zero), as at start-up.
+// Blanks every record buffer of the running thread (texts blank, numbers zero), as at start-up.
 void clearAllRecords();
 
 }  // namespace qv::data

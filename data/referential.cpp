@@ -7,6 +7,7 @@
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/std_message.h"
+#include "platform/files/record_space.h"
 #include "platform/files/transaction.h"
 #include "platform/values/text.h"
 
@@ -14,7 +15,8 @@ namespace qv::data {
 
 namespace {
 
-// The key values of records as their forms found them, for the files others refer to.
+// The key values of records as their forms found them, for the files others refer to. They go
+// with the records read, so each thread has its own, as it has its own record buffers.
 struct SavedKeys {
   Text<1> company;    // COM:CONO
   Text<7> customer;   // CUS:CUSTNUMBER
@@ -22,7 +24,8 @@ struct SavedKeys {
   Long purchase = 0;  // PUR:INVOICENO
   Long sale = 0;      // SAL:INVOICENUMBER
   Text<7> supplier;   // VEN:VNUM
-} g_saved;
+};
+const files::PerThread<SavedKeys> g_saved;
 
 enum class Rule { Restrict, Cascade };
 
@@ -41,7 +44,7 @@ struct Rules {
   files::DataFile* file;
   const char* name;      // how messages name the file
   const char* keyField;  // "" for the files no other file refers to
-  Cell saved;
+  Cell (*saved)();       // where the running thread keeps the key value as it was read
   std::vector<files::DataFile*> deleteFiles;
   std::vector<Reference> onDelete;
   std::vector<files::DataFile*> changeFiles;
@@ -55,7 +58,7 @@ const std::vector<Rules>& allRules() {
     r.push_back({&COMPANY,
                  "Company",
                  "COM:CONO",
-                 cellOf(g_saved.company),
+                 [] { return cellOf(g_saved->company); },
                  {&COMPANY, &SALES},
                  {{&SALES, "SAL:CONO", "SAL:KEYCONO", "Sales", Restrict}},
                  {&COMPANY, &DTSALES, &SALES},
@@ -63,7 +66,7 @@ const std::vector<Rules>& allRules() {
     r.push_back({&CUSTOMER,
                  "Customer",
                  "CUS:CUSTNUMBER",
-                 cellOf(g_saved.customer),
+                 [] { return cellOf(g_saved->customer); },
                  {&CUSTOMER, &PHONES, &RECEIVE, &SALES},
                  {{&PHONES, "PHO:CUSTNUMBER", "PHO:KEYCUSTNUMBER", "Phones", Cascade},
                   {&RECEIVE, "REC:CUSTNUMBER", "REC:RECCUSTNOKEY", "Receive", Restrict},
@@ -75,7 +78,7 @@ const std::vector<Rules>& allRules() {
     r.push_back({&QVINV,
                  "QVINV",
                  "INV:NUM",
-                 cellOf(g_saved.item),
+                 [] { return cellOf(g_saved->item); },
                  {&QVINV, &DTPURCHASES, &DTSALES},
                  {{&DTPURCHASES, "DTP:NUM", "DTP:PKEYPRODNUMBER", "DTPurchases", Restrict},
                   {&DTSALES, "DTS:NUM", "DTS:KEYPRODNUMBER", "DTSales", Restrict}},
@@ -85,7 +88,7 @@ const std::vector<Rules>& allRules() {
     r.push_back({&QVVENDOR,
                  "QVVENDOR",
                  "VEN:VNUM",
-                 cellOf(g_saved.supplier),
+                 [] { return cellOf(g_saved->supplier); },
                  {&QVVENDOR, &PURCHASE, &VPHONES},
                  {{&PURCHASE, "PUR:VNUM", "PUR:KEYVENDNUMBER", "Purchase", Restrict},
                   {&VPHONES, "VPH:VNUM", "VPH:VPHONEKEY", "VPhones", Restrict}},
@@ -95,7 +98,7 @@ const std::vector<Rules>& allRules() {
     r.push_back({&PURCHASE,
                  "Purchase",
                  "PUR:INVOICENO",
-                 cellOf(g_saved.purchase),
+                 [] { return cellOf(g_saved->purchase); },
                  {&PURCHASE, &DTPURCHASES},
                  {{&DTPURCHASES, "DTP:INVOICENO", "DTP:KEYPURCHNUMBER", "DTPurchases", Restrict}},
                  {&PURCHASE, &DTPURCHASES},
@@ -103,17 +106,17 @@ const std::vector<Rules>& allRules() {
     r.push_back({&SALES,
                  "Sales",
                  "SAL:INVOICENUMBER",
-                 cellOf(g_saved.sale),
+                 [] { return cellOf(g_saved->sale); },
                  {&SALES, &DTSALES},
                  {{&DTSALES, "DTS:INVOICENUMBER", "DTS:KEYSALESNUMBER", "DTSales", Restrict}},
                  {&SALES, &DTSALES},
                  {{&DTSALES, "DTS:INVOICENUMBER", "DTS:KEYSALESNUMBER", "DTSales", Cascade}}});
-    r.push_back({&DTPURCHASES, "DTPurchases", "", {}, {&DTPURCHASES}, {}, {&DTPURCHASES}, {}});
-    r.push_back({&DTSALES, "DTSales", "", {}, {&DTSALES}, {}, {&DTSALES}, {}});
-    r.push_back({&QVLOCS, "QVLOCS", "", {}, {&QVLOCS}, {}, {&QVLOCS}, {}});
-    r.push_back({&PHONES, "Phones", "", {}, {&PHONES}, {}, {&PHONES}, {}});
-    r.push_back({&RECEIVE, "Receive", "", {}, {&RECEIVE}, {}, {&RECEIVE}, {}});
-    r.push_back({&VPHONES, "VPhones", "", {}, {&VPHONES}, {}, {&VPHONES}, {}});
+    r.push_back({&DTPURCHASES, "DTPurchases", "", nullptr, {&DTPURCHASES}, {}, {&DTPURCHASES}, {}});
+    r.push_back({&DTSALES, "DTSales", "", nullptr, {&DTSALES}, {}, {&DTSALES}, {}});
+    r.push_back({&QVLOCS, "QVLOCS", "", nullptr, {&QVLOCS}, {}, {&QVLOCS}, {}});
+    r.push_back({&PHONES, "Phones", "", nullptr, {&PHONES}, {}, {&PHONES}, {}});
+    r.push_back({&RECEIVE, "Receive", "", nullptr, {&RECEIVE}, {}, {&RECEIVE}, {}});
+    r.push_back({&VPHONES, "VPhones", "", nullptr, {&VPHONES}, {}, {&VPHONES}, {}});
     return r;
   }();
   return rules;
@@ -187,7 +190,7 @@ int firstReferring(const Reference& ref, const Cell& value) {
 
 void SaveLinkKeys(files::DataFile& file) {
   const Rules& r = rulesOf(file);
-  if (*r.keyField) r.saved.copyFrom(fieldCell(file, r.keyField));
+  if (*r.keyField) r.saved().copyFrom(fieldCell(file, r.keyField));
 }
 
 int LinkedDelete(files::DataFile& file) {
@@ -250,16 +253,17 @@ int LinkedUpdate(files::DataFile& file) {
   }
   if (*r.keyField) {
     Cell key = fieldCell(file, r.keyField);
-    if (!sameKey(key, r.saved)) {
+    const Cell saved = r.saved();
+    if (!sameKey(key, saved)) {
       for (const Reference& ref : r.onChange) {
         for (;;) {
-          int code = firstReferring(ref, r.saved);
+          int code = firstReferring(ref, saved);
           if (code == files::kNoRecord) break;
           if (code != files::kOk) {
             return fail(35, ref.name);
           }
           if (ref.rule == Rule::Restrict) {
-            key.copyFrom(r.saved);
+            key.copyFrom(saved);
             return fail(12, ref.name);
           }
           SaveLinkKeys(*ref.file);

@@ -8,8 +8,10 @@
 namespace qv::data {
 
 namespace {
+// A field is bound by where it lies for the thread that evaluates the filter.
 void bindFields(files::DataFile& file) {
-  for (const files::Field& f : file.fields()) rt::bindings().bind(f.name, f.cell);
+  for (size_t i = 0; i < file.fields().size(); ++i)
+    rt::bindings().bind(file.fields()[i].name, [&file, i] { return file.fields()[i].cell; });
 }
 }  // namespace
 

@@ -26,17 +26,17 @@ rt::WindowDesc window() {
                  const char* msg = "") {
     labelled(d, name, text, use, picture, {label.x, y + 1, label.w, label.h}, {84, y, w, 12}, msg);
   };
-  row("?COM:CONO", "Number:", cellOf(COM.CONO), "s1", 6, 14, "NUMBER");
-  row("?COM:INVTITLE", "Invoice Title:", cellOf(COM.INVTITLE), "s15", 20, 80);
-  row("?COM:STMTTITLE", "Statement Title:", cellOf(COM.STMTTITLE), "s15", 34, 80);
-  row("?COM:CO1", "Name:", cellOf(COM.CO1), "s40", 48, 160);
-  row("?COM:CO2", "Address:", cellOf(COM.CO2), "s40", 62, 160, "ADD1");
-  row("?COM:CO3", "Address:", cellOf(COM.CO3), "s40", 76, 160, "ADD2");
-  row("?COM:CO4", "Address:", cellOf(COM.CO4), "s40", 90, 160, "Add3");
-  row("?COM:CO5", "City, State & Zip:", cellOf(COM.CO5), "s40", 104, 160, "Add3");
-  row("?COM:COL", "Left Note:", cellOf(COM.COL), "s25", 118, 104, "Column Left");
-  row("?COM:COR", "Right Note:", cellOf(COM.COR), "s25", 132, 104, "Column Right");
-  labelled(d, "?COM:INV", "Use cost for sales price? Y/N", cellOf(COM.INV), "s1", {6, 151, 118, 10},
+  row("?COM:CONO", "Number:", cellOf(COM->CONO), "s1", 6, 14, "NUMBER");
+  row("?COM:INVTITLE", "Invoice Title:", cellOf(COM->INVTITLE), "s15", 20, 80);
+  row("?COM:STMTTITLE", "Statement Title:", cellOf(COM->STMTTITLE), "s15", 34, 80);
+  row("?COM:CO1", "Name:", cellOf(COM->CO1), "s40", 48, 160);
+  row("?COM:CO2", "Address:", cellOf(COM->CO2), "s40", 62, 160, "ADD1");
+  row("?COM:CO3", "Address:", cellOf(COM->CO3), "s40", 76, 160, "ADD2");
+  row("?COM:CO4", "Address:", cellOf(COM->CO4), "s40", 90, 160, "Add3");
+  row("?COM:CO5", "City, State & Zip:", cellOf(COM->CO5), "s40", 104, 160, "Add3");
+  row("?COM:COL", "Left Note:", cellOf(COM->COL), "s25", 118, 104, "Column Left");
+  row("?COM:COR", "Right Note:", cellOf(COM->COR), "s25", 132, 104, "Column Right");
+  labelled(d, "?COM:INV", "Use cost for sales price? Y/N", cellOf(COM->INV), "s1", {6, 151, 118, 10},
            {128, 150, 14, 12}, "Price Choice");
   d.controls.push_back(button("?OK", "OK", {146, 168, 46, 14}, true));
   d.controls.push_back(button("?CANCEL", "Cancel", {198, 168, 46, 14}));
@@ -51,13 +51,13 @@ const engines::UpdateFormConfig& configuration() {
     c.files = {&COMPANY};
     // COM:COMKEY allows duplicates: an add never meets a duplicate key.
     c.prime = [](engines::UpdateForm&) {
-      COM.INVTITLE = "INVOICE";
-      COM.INV = "N";
-      COM.ANSWER = "N";
+      COM->INVTITLE = "INVOICE";
+      COM->INV = "N";
+      COM->ANSWER = "N";
     };
     c.beforeOk = [](engines::UpdateForm&) {
-      COM.INVBOTTOMCOMMENT = "Quorvane Invoice";
-      COM.STMTBOTTOMCOMMENT = "Quorvane Statement";
+      COM->INVBOTTOMCOMMENT = "Quorvane Invoice";
+      COM->STMTBOTTOMCOMMENT = "Quorvane Statement";
     };
     return c;
   }();

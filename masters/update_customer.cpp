@@ -28,16 +28,16 @@ using data::PHONES;
 void addBalanceForward(engines::UpdateForm& form) {
   rt::Window& w = form.window();
   if (w.validating()) return;
-  const Number sum = CUS.CURRREC + CUS.DAY30;
-  if (!CUS.CURRREC.trySet(sum)) {
+  const Number sum = CUS->CURRREC + CUS->DAY30;
+  if (!CUS->CURRREC.trySet(sum)) {
     // Refused as a value a picture refuses, in plain words; the balance forward goes back to
     // what the record held when the form opened, the receivable stays as it is.
-    const Decimal<9, 2> typed = CUS.DAY30;
+    const Decimal<9, 2> typed = CUS->DAY30;
     const files::SaveArea edits = CUSTOMER.save();
     CUSTOMER.restore(form.SavedRecord);
-    const Decimal<9, 2> before = CUS.DAY30;
+    const Decimal<9, 2> before = CUS->DAY30;
     CUSTOMER.restore(edits);
-    CUS.DAY30 = before;
+    CUS->DAY30 = before;
     rt::Runtime::current().message(
         "A balance forward of " + typed.toString() + " cannot be added: the current receivable " +
             "would be " + decimal::fixedText(sum.toScaled(18, 2).value_or(0), 2) +
@@ -55,51 +55,51 @@ rt::WindowDesc window() {
   d.title = "Customer Update";
   d.at = {0, 0, 330, 246};
   // Name and address on the left, the discount beside the address.
-  labelled(d, "?CUS:CUSTNUMBER", "&Cust-No", cellOf(CUS.CUSTNUMBER), "s7", {6, 7, 48, 10},
+  labelled(d, "?CUS:CUSTNUMBER", "&Cust-No", cellOf(CUS->CUSTNUMBER), "s7", {6, 7, 48, 10},
            {58, 6, 36, 12});
-  labelled(d, "?CUS:COMPANY", "&Name:", cellOf(CUS.COMPANY), "s30", {6, 21, 48, 10},
+  labelled(d, "?CUS:COMPANY", "&Name:", cellOf(CUS->COMPANY), "s30", {6, 21, 48, 10},
            {58, 20, 124, 12});
-  labelled(d, "?CUS:ADDRESS", "&Address", cellOf(CUS.ADDRESS), "s30", {6, 35, 48, 10},
+  labelled(d, "?CUS:ADDRESS", "&Address", cellOf(CUS->ADDRESS), "s30", {6, 35, 48, 10},
            {58, 34, 124, 12});
-  labelled(d, "?CUS:ADDRESS2", "&Address:", cellOf(CUS.ADDRESS2), "s30", {6, 49, 48, 10},
+  labelled(d, "?CUS:ADDRESS2", "&Address:", cellOf(CUS->ADDRESS2), "s30", {6, 49, 48, 10},
            {58, 48, 124, 12});
-  labelled(d, "?CUS:DEDUCT", "Discount Rate:", cellOf(CUS.DEDUCT), "n-6.4", {194, 49, 60, 10},
+  labelled(d, "?CUS:DEDUCT", "Discount Rate:", cellOf(CUS->DEDUCT), "n-6.4", {194, 49, 60, 10},
            {258, 48, 36, 12});
-  labelled(d, "?CUS:CITYSTZIP", "&City-St-Zip", cellOf(CUS.CITYSTZIP), "s30", {6, 63, 48, 10},
+  labelled(d, "?CUS:CITYSTZIP", "&City-St-Zip", cellOf(CUS->CITYSTZIP), "s30", {6, 63, 48, 10},
            {58, 62, 124, 12});
-  labelled(d, "?CUS:DEDUCTDESC", "Desc:", cellOf(CUS.DEDUCTDESC), "s12", {194, 63, 60, 10},
+  labelled(d, "?CUS:DEDUCTDESC", "Desc:", cellOf(CUS->DEDUCTDESC), "s12", {194, 63, 60, 10},
            {258, 62, 58, 12});
   // The three taxes in rows: rate, description, taxable sales of the period.
-  labelled(d, "?CUS:TAX1", "Tax Rate 1:", cellOf(CUS.TAX1), "n-6.4", {6, 83, 48, 10},
+  labelled(d, "?CUS:TAX1", "Tax Rate 1:", cellOf(CUS->TAX1), "n-6.4", {6, 83, 48, 10},
            {58, 82, 36, 12});
-  labelled(d, "?CUS:TAX2", "Tax Rate 2:", cellOf(CUS.TAX2), "n-6.4", {6, 97, 48, 10},
+  labelled(d, "?CUS:TAX2", "Tax Rate 2:", cellOf(CUS->TAX2), "n-6.4", {6, 97, 48, 10},
            {58, 96, 36, 12});
-  labelled(d, "?CUS:TAX3", "Tax Rate 3:", cellOf(CUS.TAX3), "n-6.4", {6, 111, 48, 10},
+  labelled(d, "?CUS:TAX3", "Tax Rate 3:", cellOf(CUS->TAX3), "n-6.4", {6, 111, 48, 10},
            {58, 110, 36, 12});
-  labelled(d, "?CUS:TAX1DESC", "Descs:", cellOf(CUS.TAX1DESC), "s15", {102, 83, 26, 10},
+  labelled(d, "?CUS:TAX1DESC", "Descs:", cellOf(CUS->TAX1DESC), "s15", {102, 83, 26, 10},
            {130, 82, 66, 12});
-  labelled(d, "?CUS:TAX2DESC", "Desc", cellOf(CUS.TAX2DESC), "s15", {102, 97, 26, 10},
+  labelled(d, "?CUS:TAX2DESC", "Desc", cellOf(CUS->TAX2DESC), "s15", {102, 97, 26, 10},
            {130, 96, 66, 12});
-  labelled(d, "?CUS:TAX3DESC", "Desc", cellOf(CUS.TAX3DESC), "s15", {102, 111, 26, 10},
+  labelled(d, "?CUS:TAX3DESC", "Desc", cellOf(CUS->TAX3DESC), "s15", {102, 111, 26, 10},
            {130, 110, 66, 12});
-  labelled(d, "?CUS:PDTAX1", "Tax Sales", cellOf(CUS.PDTAX1), "n-11.2", {206, 83, 40, 10},
+  labelled(d, "?CUS:PDTAX1", "Tax Sales", cellOf(CUS->PDTAX1), "n-11.2", {206, 83, 40, 10},
            {250, 82, 66, 12}, "Period Tax 1");
-  labelled(d, "?CUS:PDTAX2", "Tax Sales", cellOf(CUS.PDTAX2), "n-11.2", {206, 97, 40, 10},
+  labelled(d, "?CUS:PDTAX2", "Tax Sales", cellOf(CUS->PDTAX2), "n-11.2", {206, 97, 40, 10},
            {250, 96, 66, 12}, "Pd Tax2");
-  labelled(d, "?CUS:PDTAX3", "Tax Sales", cellOf(CUS.PDTAX3), "n-11.2", {206, 111, 40, 10},
+  labelled(d, "?CUS:PDTAX3", "Tax Sales", cellOf(CUS->PDTAX3), "n-11.2", {206, 111, 40, 10},
            {250, 110, 66, 12});
-  labelled(d, "?CUS:PDSALES", "Period Sales:", cellOf(CUS.PDSALES), "n-11.2", {6, 129, 48, 10},
+  labelled(d, "?CUS:PDSALES", "Period Sales:", cellOf(CUS->PDSALES), "n-11.2", {6, 129, 48, 10},
            {58, 128, 66, 12}, "Period Sales");
-  labelled(d, "?CUS:TOTALSALES", "Sales To Date:", cellOf(CUS.TOTALSALES), "n-11.2",
+  labelled(d, "?CUS:TOTALSALES", "Sales To Date:", cellOf(CUS->TOTALSALES), "n-11.2",
            {194, 129, 52, 10}, {250, 128, 66, 12});
   // The telephone numbers, with the receivables settings beside them.
   d.controls.push_back(pagedList("?LIST",
                                  "32L|M~Cust-No~@s7@20L~Area~@P(###)P@40L|M~Phone~@P###-####P@"
                                  "40L|M~Description~@s20@",
                                  {6, 146, 212, 62}, "Browsing Records"));
-  labelled(d, "?CUS:AREC", "Account Rec?  Y/N", cellOf(CUS.AREC), "s1", {226, 149, 70, 10},
+  labelled(d, "?CUS:AREC", "Account Rec?  Y/N", cellOf(CUS->AREC), "s1", {226, 149, 70, 10},
            {302, 148, 14, 12});
-  labelled(d, "?CUS:DAY30", "Balance Forward:", cellOf(CUS.DAY30), "n-11.2", {226, 167, 90, 10},
+  labelled(d, "?CUS:DAY30", "Balance Forward:", cellOf(CUS->DAY30), "n-11.2", {226, 167, 90, 10},
            {250, 178, 66, 12});
   d.controls.push_back(button("?OK", "OK", {226, 212, 44, 14}, true));
   d.controls.push_back(button("?CANCEL", "Cancel", {274, 212, 44, 14}));
@@ -116,7 +116,7 @@ engines::BrowseConfig telephones() {
   c.fileDescription = "Phones";
   c.columns = {"PHO:CUSTNUMBER", "PHO:AREA", "PHO:PHONE", "PHO:DESCRIPTION"};
   c.orders = {{"PHO:KEYCUSTNUMBER", "", "PHO:CUSTNUMBER"}};
-  c.range = engines::BrowseRange{cellOf(CUS.CUSTNUMBER),
+  c.range = engines::BrowseRange{cellOf(CUS->CUSTNUMBER),
                                  "PHO:CUSTNUMBER",
                                  "BRW4::Sort1:Reset:CUS:CustNumber",
                                  "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)",
@@ -132,12 +132,12 @@ const engines::UpdateFormConfig& configuration() {
     c.file = &CUSTOMER;
     c.files = {&CUSTOMER, &PHONES};
     c.duplicateKey = "CUS:KeyCustNumber";
-    c.prime = [](engines::UpdateForm&) { CUS.AREC = "Y"; };
+    c.prime = [](engines::UpdateForm&) { CUS->AREC = "Y"; };
     addTelephoneList(c, telephones(),
-                     {cellOf(CUS.CUSTNUMBER), "?CUS:CUSTNUMBER", cellOf(PHO.CUSTNUMBER)});
+                     {cellOf(CUS->CUSTNUMBER), "?CUS:CUSTNUMBER", cellOf(PHO->CUSTNUMBER)});
     // A customer whose account flag was cleared buys for cash.
     c.handlers.push_back({"?CUS:CUSTNUMBER", rt::EVENT_ACCEPTED, [](engines::UpdateForm&) {
-                            if (CUS.AREC.blank()) CUS.AREC = "N";
+                            if (CUS->AREC.blank()) CUS->AREC = "N";
                           }});
     c.handlers.push_back({"?CUS:DAY30", rt::EVENT_ACCEPTED, addBalanceForward});
     return c;

@@ -22,8 +22,8 @@ using data::QVVENDOR;
 // An item without a last unit cost takes the average cost of its stock when the total cost is
 // entered; one that has a last unit cost keeps it.
 void lastCostFromTotal(engines::UpdateForm& form) {
-  if (INV.LASCOS < 0.01 && INV.ONHAND > 0.01) {
-    INV.LASCOS = INV.TOTCOS / INV.ONHAND;
+  if (INV->LASCOS < 0.01 && INV->ONHAND > 0.01) {
+    INV->LASCOS = INV->TOTCOS / INV->ONHAND;
     form.window().display();
   }
 }
@@ -34,45 +34,45 @@ rt::WindowDesc window() {
   d.title = "Update Inventory";
   d.at = {0, 0, 330, 222};
   // What the item is and where it is kept, on the left; its stock and supplier on the right.
-  labelled(d, "?INV:NUM", "NUMBER:", cellOf(INV.NUM), "s15", {6, 7, 40, 10}, {50, 6, 66, 12});
-  labelled(d, "?INV:DESC", "DESC:", cellOf(INV.DESC), "s25", {6, 21, 40, 10}, {50, 20, 104, 12});
-  labelled(d, "?INV:UNIT", "UNIT:", cellOf(INV.UNIT), "s4", {6, 35, 40, 10}, {50, 34, 22, 12});
-  labelled(d, "?INV:PRICE", "PRICE:", cellOf(INV.PRICE), "n-12.3", {6, 49, 40, 10},
+  labelled(d, "?INV:NUM", "NUMBER:", cellOf(INV->NUM), "s15", {6, 7, 40, 10}, {50, 6, 66, 12});
+  labelled(d, "?INV:DESC", "DESC:", cellOf(INV->DESC), "s25", {6, 21, 40, 10}, {50, 20, 104, 12});
+  labelled(d, "?INV:UNIT", "UNIT:", cellOf(INV->UNIT), "s4", {6, 35, 40, 10}, {50, 34, 22, 12});
+  labelled(d, "?INV:PRICE", "PRICE:", cellOf(INV->PRICE), "n-12.3", {6, 49, 40, 10},
            {50, 48, 58, 12});
-  labelled(d, "?INV:LOC", "LOC:", cellOf(INV.LOC), "s12", {6, 63, 40, 10}, {50, 62, 66, 12});
-  labelled(d, "?INV:ONHAND", "Qty On Hand", cellOf(INV.ONHAND), "n-11.2", {180, 7, 70, 10},
+  labelled(d, "?INV:LOC", "LOC:", cellOf(INV->LOC), "s12", {6, 63, 40, 10}, {50, 62, 66, 12});
+  labelled(d, "?INV:ONHAND", "Qty On Hand", cellOf(INV->ONHAND), "n-11.2", {180, 7, 70, 10},
            {254, 6, 62, 12});
-  labelled(d, "?INV:TOTCOS", "Total Cost:", cellOf(INV.TOTCOS), "n-12.2", {180, 21, 70, 10},
+  labelled(d, "?INV:TOTCOS", "Total Cost:", cellOf(INV->TOTCOS), "n-12.2", {180, 21, 70, 10},
            {254, 20, 62, 12});
-  labelled(d, "?INV:MIN", "Minimum:", cellOf(INV.MIN), "n10.2", {180, 35, 70, 10},
+  labelled(d, "?INV:MIN", "Minimum:", cellOf(INV->MIN), "n10.2", {180, 35, 70, 10},
            {254, 34, 62, 12});
-  labelled(d, "?INV:VNDNO", "Vendor No.", cellOf(INV.VNDNO), "s7", {180, 49, 70, 10},
+  labelled(d, "?INV:VNDNO", "Vendor No.", cellOf(INV->VNDNO), "s7", {180, 49, 70, 10},
            {254, 48, 36, 12});
-  labelled(d, "?INV:ONORD", "On Order:", cellOf(INV.ONORD), "n10.2", {180, 63, 70, 10},
+  labelled(d, "?INV:ONORD", "On Order:", cellOf(INV->ONORD), "n10.2", {180, 63, 70, 10},
            {254, 62, 62, 12});
   d.controls.push_back(prompt("?STRING2", "FOLLOWING MAINTAINED BY PROGRAM", {6, 84, 160, 10}));
   // Period and year, purchases and sales, in rows.
-  labelled(d, "?INV:PDQPUR", "PD Qty Purch", cellOf(INV.PDQPUR), "n-11.2", {6, 99, 50, 10},
+  labelled(d, "?INV:PDQPUR", "PD Qty Purch", cellOf(INV->PDQPUR), "n-11.2", {6, 99, 50, 10},
            {58, 98, 52, 12});
-  labelled(d, "?INV:PDPUR", "PD Purch Amt", cellOf(INV.PDPUR), "n-11.2", {116, 99, 50, 10},
+  labelled(d, "?INV:PDPUR", "PD Purch Amt", cellOf(INV->PDPUR), "n-11.2", {116, 99, 50, 10},
            {168, 98, 52, 12});
-  labelled(d, "?INV:PDQSAL", "PD Qty Sales", cellOf(INV.PDQSAL), "n-11.2", {6, 113, 50, 10},
+  labelled(d, "?INV:PDQSAL", "PD Qty Sales", cellOf(INV->PDQSAL), "n-11.2", {6, 113, 50, 10},
            {58, 112, 52, 12});
-  labelled(d, "?INV:PDSAL", "PD Sales Amt", cellOf(INV.PDSAL), "n-11.2", {116, 113, 50, 10},
+  labelled(d, "?INV:PDSAL", "PD Sales Amt", cellOf(INV->PDSAL), "n-11.2", {116, 113, 50, 10},
            {168, 112, 52, 12});
-  labelled(d, "?INV:PDCOST", "PD Costs", cellOf(INV.PDCOST), "n-11.2", {226, 113, 42, 10},
+  labelled(d, "?INV:PDCOST", "PD Costs", cellOf(INV->PDCOST), "n-11.2", {226, 113, 42, 10},
            {268, 112, 52, 12});
-  labelled(d, "?INV:YRQPUR", "YR Qty Purch", cellOf(INV.YRQPUR), "n-12.2", {6, 127, 50, 10},
+  labelled(d, "?INV:YRQPUR", "YR Qty Purch", cellOf(INV->YRQPUR), "n-12.2", {6, 127, 50, 10},
            {58, 126, 52, 12});
-  labelled(d, "?INV:YRPUR", "YR Purch Amt", cellOf(INV.YRPUR), "n-12.2", {116, 127, 50, 10},
+  labelled(d, "?INV:YRPUR", "YR Purch Amt", cellOf(INV->YRPUR), "n-12.2", {116, 127, 50, 10},
            {168, 126, 52, 12});
-  labelled(d, "?INV:YRQSAL", "YR Qty Sales", cellOf(INV.YRQSAL), "n-12.2", {6, 141, 50, 10},
+  labelled(d, "?INV:YRQSAL", "YR Qty Sales", cellOf(INV->YRQSAL), "n-12.2", {6, 141, 50, 10},
            {58, 140, 52, 12});
-  labelled(d, "?INV:YRSAL", "YR Sales Amt", cellOf(INV.YRSAL), "n-12.2", {116, 141, 50, 10},
+  labelled(d, "?INV:YRSAL", "YR Sales Amt", cellOf(INV->YRSAL), "n-12.2", {116, 141, 50, 10},
            {168, 140, 52, 12});
-  labelled(d, "?INV:YRCOST", "YR Costs", cellOf(INV.YRCOST), "n-11.2", {226, 141, 42, 10},
+  labelled(d, "?INV:YRCOST", "YR Costs", cellOf(INV->YRCOST), "n-11.2", {226, 141, 42, 10},
            {268, 140, 52, 12});
-  labelled(d, "?INV:LASCOS", "Last Unit Cost:", cellOf(INV.LASCOS), "n-10.2", {6, 163, 56, 10},
+  labelled(d, "?INV:LASCOS", "Last Unit Cost:", cellOf(INV->LASCOS), "n-10.2", {6, 163, 56, 10},
            {64, 162, 48, 12});
   d.controls.push_back(button("?OK", "OK", {220, 184, 46, 14}, true));
   d.controls.push_back(button("?CANCEL", "Cancel", {272, 184, 46, 14}));
@@ -101,8 +101,8 @@ const engines::UpdateFormConfig& configuration() {
     c.files = {&QVINV, &QVLOCS, &QVVENDOR};
     c.duplicateKey = "INV:INVNDX";
     c.lookups = {
-        lookup("?INV:LOC", cellOf(INV.LOC), QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "VIEWLOCATIONS"),
-        lookup("?INV:VNDNO", cellOf(INV.VNDNO), QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM",
+        lookup("?INV:LOC", cellOf(INV->LOC), QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "VIEWLOCATIONS"),
+        lookup("?INV:VNDNO", cellOf(INV->VNDNO), QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM",
                "VIEWSUPPLIERS")};
     c.handlers = {{"?INV:TOTCOS", rt::EVENT_ACCEPTED, lastCostFromTotal}};
     return c;

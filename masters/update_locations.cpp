@@ -18,7 +18,7 @@ const engines::UpdateFormConfig& configuration() {
     d.name = "UPDATELOCATIONS$FORMWINDOW";
     d.title = "Update Location";
     d.at = {0, 0, 170, 70};
-    labelled(d, "?LOC:LOCNO", "Location:", cellOf(data::LOC.LOCNO), "s12", {8, 10, 40, 10},
+    labelled(d, "?LOC:LOCNO", "Location:", cellOf(data::LOC->LOCNO), "s12", {8, 10, 40, 10},
              {52, 9, 68, 12});
     d.controls.push_back(button("?OK", "OK", {20, 32, 45, 14}, true));
     d.controls.push_back(button("?CANCEL", "Cancel", {75, 32, 45, 14}));

@@ -14,7 +14,7 @@ namespace qv::masters {
 
 namespace {
 
-void takeOwner(engines::UpdateForm&) { data::PHO.CUSTNUMBER = MCUSTNO; }
+void takeOwner(engines::UpdateForm&) { data::PHO->CUSTNUMBER = MCUSTNO; }
 
 const engines::UpdateFormConfig& configuration() {
   static const engines::UpdateFormConfig config = [] {
@@ -25,11 +25,11 @@ const engines::UpdateFormConfig& configuration() {
     d.at = {0, 0, 170, 110};
     d.controls.push_back(prompt("?MCUSTNO:PROMPT", "Cust No.", {8, 8, 50, 10}));
     d.controls.push_back(display("?MCUSTNO", cellOf(MCUSTNO), "s7", {64, 8, 40, 10}));
-    labelled(d, "?PHO:AREA", "&Area:", cellOf(data::PHO.AREA), "P(###)P", {8, 24, 50, 10},
+    labelled(d, "?PHO:AREA", "&Area:", cellOf(data::PHO->AREA), "P(###)P", {8, 24, 50, 10},
              {64, 23, 30, 12});
-    labelled(d, "?PHO:PHONE", "&Phone:", cellOf(data::PHO.PHONE), "P###-####P", {8, 40, 50, 10},
+    labelled(d, "?PHO:PHONE", "&Phone:", cellOf(data::PHO->PHONE), "P###-####P", {8, 40, 50, 10},
              {64, 39, 40, 12});
-    labelled(d, "?PHO:DESCRIPTION", "&Description:", cellOf(data::PHO.DESCRIPTION), "s20",
+    labelled(d, "?PHO:DESCRIPTION", "&Description:", cellOf(data::PHO->DESCRIPTION), "s20",
              {8, 56, 50, 10}, {64, 55, 96, 12});
     d.controls.push_back(button("?OK", "OK", {30, 74, 45, 14}, true));
     d.controls.push_back(button("?CANCEL", "Cancel", {85, 74, 45, 14}));

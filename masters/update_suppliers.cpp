@@ -25,21 +25,21 @@ rt::WindowDesc window() {
   d.name = "UPDATESUPPLIERS$FORMWINDOW";
   d.title = "Supplier Update";
   d.at = {0, 0, 256, 236};
-  d.controls.push_back(entry("?VEN:VNUM", cellOf(VEN.VNUM), "s7", {74, 6, 36, 12}, "Supplier No."));
-  d.controls.push_back(entry("?VEN:VNAME", cellOf(VEN.VNAME), "s24", {74, 20, 100, 12}));
+  d.controls.push_back(entry("?VEN:VNUM", cellOf(VEN->VNUM), "s7", {74, 6, 36, 12}, "Supplier No."));
+  d.controls.push_back(entry("?VEN:VNAME", cellOf(VEN->VNAME), "s24", {74, 20, 100, 12}));
   d.controls.push_back(prompt("?VEN:VNUM:PROMPT", "Supplier No.", {6, 7, 64, 10}));
   d.controls.push_back(prompt("?VEN:VNAME:PROMPT", "Supplier Name:", {6, 21, 64, 10}));
-  d.controls.push_back(entry("?VEN:VADR1", cellOf(VEN.VADR1), "s24", {74, 34, 100, 12}));
+  d.controls.push_back(entry("?VEN:VADR1", cellOf(VEN->VADR1), "s24", {74, 34, 100, 12}));
   d.controls.push_back(prompt("?VEN:VADR1:PROMPT", "Address", {6, 35, 64, 10}));
-  d.controls.push_back(entry("?VEN:VADR2", cellOf(VEN.VADR2), "s28", {74, 48, 116, 12}));
+  d.controls.push_back(entry("?VEN:VADR2", cellOf(VEN->VADR2), "s28", {74, 48, 116, 12}));
   d.controls.push_back(prompt("?VEN:VADR2:PROMPT", "Address", {6, 49, 64, 10}));
-  d.controls.push_back(entry("?VEN:VPHON", cellOf(VEN.VPHON), "P(###)###-####P", {74, 62, 60, 12}));
+  d.controls.push_back(entry("?VEN:VPHON", cellOf(VEN->VPHON), "P(###)###-####P", {74, 62, 60, 12}));
   d.controls.push_back(prompt("?VEN:VPHON:PROMPT", "Main Phone:", {6, 63, 64, 10}));
-  d.controls.push_back(entry("?VEN:VCONTACT", cellOf(VEN.VCONTACT), "s24", {74, 76, 100, 12}));
+  d.controls.push_back(entry("?VEN:VCONTACT", cellOf(VEN->VCONTACT), "s24", {74, 76, 100, 12}));
   d.controls.push_back(prompt("?VEN:VCONTACT:PROMPT", "Contact:", {6, 77, 64, 10}));
-  d.controls.push_back(entry("?VEN:PERIOD", cellOf(VEN.PERIOD), "n-11.2", {74, 90, 56, 12}));
+  d.controls.push_back(entry("?VEN:PERIOD", cellOf(VEN->PERIOD), "n-11.2", {74, 90, 56, 12}));
   d.controls.push_back(prompt("?VEN:PERIOD:PROMPT", "Period Amount:", {6, 91, 64, 10}));
-  d.controls.push_back(entry("?VEN:TODATE", cellOf(VEN.TODATE), "n-12.2", {74, 104, 60, 12}));
+  d.controls.push_back(entry("?VEN:TODATE", cellOf(VEN->TODATE), "n-12.2", {74, 104, 60, 12}));
   d.controls.push_back(prompt("?VEN:TODATE:PROMPT", "To Date Amount", {6, 105, 64, 10}));
   d.controls.push_back(prompt("?STRING2", "Add'l Phones:", {6, 124, 64, 10}));
   d.controls.push_back(pagedList("?LIST",
@@ -61,7 +61,7 @@ engines::BrowseConfig telephones() {
   c.fileDescription = "VPhones";
   c.columns = {"VPH:VNUM", "VPH:AREA", "VPH:PHONE", "VPH:DESC"};
   c.orders = {{"VPH:VPHONEKEY", "", "VPH:VNUM"}};
-  c.range = engines::BrowseRange{cellOf(VEN.VNUM),
+  c.range = engines::BrowseRange{cellOf(VEN->VNUM),
                                  "VPH:VNUM",
                                  "BRW4::Sort1:Reset:VEN:VNUM",
                                  "UPPER(VPH:VNUM) = UPPER(BRW4::Sort1:Reset:VEN:VNUM)",
@@ -83,7 +83,7 @@ const engines::UpdateFormConfig& configuration() {
     // last filled for (blank, for a new supplier). The list therefore follows the number as soon
     // as it is accepted.
     addTelephoneList(c, telephones(),
-                     {cellOf(VEN.VNUM), "?VEN:VNUM", cellOf(VPH.VNUM), /*listFollowsNumber=*/true});
+                     {cellOf(VEN->VNUM), "?VEN:VNUM", cellOf(VPH->VNUM), /*listFollowsNumber=*/true});
     return c;
   }();
   return config;

@@ -21,8 +21,8 @@ using engines::value;
 
 // A row of a customer without telephone numbers carries a blank phone record.
 bool noPhone() {
-  return text::trimRight(data::PHO.DESCRIPTION.view()).empty() && data::PHO.AREA == 0 &&
-         data::PHO.PHONE == 0;
+  return text::trimRight(data::PHO->DESCRIPTION.view()).empty() && data::PHO->AREA == 0 &&
+         data::PHO->PHONE == 0;
 }
 
 }  // namespace

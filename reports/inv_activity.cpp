@@ -77,8 +77,8 @@ const ReportConfig& inventorySalesReport() {
                                    });
     c.variables = {{"PDSALES", cellOf(sales.PDSALES)}, {"YRSALES", cellOf(sales.YRSALES)}};
     c.computeRow = [](ReportRun&) {
-      sales.PDSALES = amountOf(data::INV.PDSAL);
-      sales.YRSALES = amountOf(data::INV.YRSAL);
+      sales.PDSALES = amountOf(data::INV->PDSAL);
+      sales.YRSALES = amountOf(data::INV->YRSAL);
     };
     return c;
   }();
@@ -127,8 +127,8 @@ const ReportConfig& inventoryPurchasesReport() {
                                    });
     c.variables = {{"PDPURCH", cellOf(purchases.PDPURCH)}, {"YRPURCH", cellOf(purchases.YRPURCH)}};
     c.computeRow = [](ReportRun&) {
-      purchases.PDPURCH = amountOf(data::INV.PDPUR);
-      purchases.YRPURCH = amountOf(data::INV.YRPUR);
+      purchases.PDPURCH = amountOf(data::INV->PDPUR);
+      purchases.YRPURCH = amountOf(data::INV->YRPUR);
     };
     return c;
   }();

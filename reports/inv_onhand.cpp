@@ -56,13 +56,13 @@ struct {
 // one supplier). A number on no supplier record shows no name. The supplier record buffer and
 // its current record are left as they were, for the prompt or a browse that holds them.
 void nameSupplier() {
-  if (bySupplier.NAMEREAD && bySupplier.NAMEDSUPPLIER == data::INV.VNDNO) return;
+  if (bySupplier.NAMEREAD && bySupplier.NAMEDSUPPLIER == data::INV->VNDNO) return;
   files::SaveArea buffer = data::QVVENDOR.save();
   files::DataFile::CurrentRecord current = data::QVVENDOR.current();
-  data::VEN.VNUM = data::INV.VNDNO;
+  data::VEN->VNUM = data::INV->VNDNO;
   const int code = data::QVVENDOR.get(data::QVVENDOR.key("VEN:VNUMNDX"));
   if (code == files::kOk) {
-    SUPLNAME = data::VEN.VNAME;
+    SUPLNAME = data::VEN->VNAME;
   } else {
     SUPLNAME.clear();
     // No such supplier is a blank name; a read that failed is said, not printed as one.
@@ -70,7 +70,7 @@ void nameSupplier() {
   }
   data::QVVENDOR.restore(buffer);
   data::QVVENDOR.setCurrent(current);
-  bySupplier.NAMEDSUPPLIER = data::INV.VNDNO;
+  bySupplier.NAMEDSUPPLIER = data::INV->VNDNO;
   bySupplier.NAMEREAD = 1;
 }
 
@@ -113,8 +113,8 @@ const ReportConfig& detailInventoryReport() {
     c.variables = {{"UNITCOST", cellOf(detail.UNITCOST)},
                    {"TOTALVALUE", cellOf(detail.TOTALVALUE)}};
     c.computeRow = [](ReportRun&) {
-      detail.UNITCOST = unitCost(data::INV.TOTCOS, data::INV.ONHAND);
-      detail.TOTALVALUE = amountOf(data::INV.TOTCOS);
+      detail.UNITCOST = unitCost(data::INV->TOTCOS, data::INV->ONHAND);
+      detail.TOTALVALUE = amountOf(data::INV->TOTCOS);
     };
     return c;
   }();
@@ -166,9 +166,9 @@ const ReportConfig& inventoryByLocationReport() {
                    {"LOCATIONTOTAL", cellOf(byLocation.LOCATIONTOTAL)},
                    {"LOCATIONGROUP", cellOf(byLocation.LOCATIONGROUP)}};
     c.computeRow = [](ReportRun&) {
-      byLocation.UNITCOST = unitCost(data::INV.TOTCOS, data::INV.ONHAND);
-      byLocation.LOCATIONTOTAL = amountOf(data::INV.TOTCOS);
-      byLocation.LOCATIONGROUP = text::upperAscii(data::INV.LOC.view());
+      byLocation.UNITCOST = unitCost(data::INV->TOTCOS, data::INV->ONHAND);
+      byLocation.LOCATIONTOTAL = amountOf(data::INV->TOTCOS);
+      byLocation.LOCATIONGROUP = text::upperAscii(data::INV->LOC.view());
     };
     return c;
   }();
@@ -221,8 +221,8 @@ const ReportConfig& inventoryBySupplierReport() {
                    {"NAMEDSUPPLIER", cellOf(bySupplier.NAMEDSUPPLIER)},
                    {"NAMEREAD", cellOf(bySupplier.NAMEREAD)}};
     c.computeRow = [](ReportRun&) {
-      bySupplier.UNITCOST = unitCost(data::INV.TOTCOS, data::INV.ONHAND);
-      bySupplier.VENDTOT = amountOf(data::INV.TOTCOS);
+      bySupplier.UNITCOST = unitCost(data::INV->TOTCOS, data::INV->ONHAND);
+      bySupplier.VENDTOT = amountOf(data::INV->TOTCOS);
       nameSupplier();
     };
     return c;

@@ -96,7 +96,7 @@ const ReportConfig& priceListReport() {
     c.layout.pageFooter = pageBand("page footer", {1000, 10000, 6000, 167}, {});
     c.variables = {{"NEWPRICE", cellOf(priceList.NEWPRICE)}};
     c.computeRow = [](ReportRun&) {
-      priceList.NEWPRICE = amountOf(data::INV.PRICE * PRICEFACT.toReal());
+      priceList.NEWPRICE = amountOf(data::INV->PRICE * PRICEFACT.toReal());
     };
     return c;
   }();

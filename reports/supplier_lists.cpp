@@ -19,8 +19,8 @@ using engines::value;
 
 // A row of a supplier without telephone numbers carries a blank phone record.
 bool noPhone() {
-  return text::trimRight(data::VPH.DESC.view()).empty() && data::VPH.AREA == 0 &&
-         data::VPH.PHONE == 0;
+  return text::trimRight(data::VPH->DESC.view()).empty() && data::VPH->AREA == 0 &&
+         data::VPH->PHONE == 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/files/record_values.h"
@@ -54,6 +55,16 @@ DataFile::DataFile(std::string label, std::string prefix, int recordBytes,
     def_.columns.push_back(std::move(c));
   }
   for (int i = 0; i < int(fields_.size()); ++i) allColumns_.push_back(i);
+  if (!fields_.empty()) {
+    unsigned char* end = nullptr;
+    std::less<unsigned char*> before;
+    for (const Field& f : fields_) {
+      auto* p = static_cast<unsigned char*>(f.cell.ptr);
+      if (!programBuffer_ || before(p, programBuffer_)) programBuffer_ = p;
+      if (!end || before(end, p + f.cell.storageBytes())) end = p + f.cell.storageBytes();
+    }
+    bufferBytes_ = size_t(end - programBuffer_);
+  }
   for (KeySpec& spec : keys) {
     Key k;
     k.name_ = spec.name;
@@ -76,9 +87,42 @@ DataFile::DataFile(std::string label, std::string prefix, int recordBytes,
 
 DataFile::~DataFile() = default;
 
+std::unique_ptr<SlotState> DataFile::makeState(const RecordSpace& space) const {
+  auto st = std::make_unique<State>();
+  st->fields = fields_;
+  if (&space == &RecordSpace::program()) {
+    st->buffer = programBuffer_;
+    return st;
+  }
+  // Zero bytes are a blank record: texts empty, numbers zero, no date.
+  size_t words = (bufferBytes_ + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+  st->own.reset(new std::max_align_t[std::max<size_t>(words, 1)]());
+  auto* base = reinterpret_cast<unsigned char*>(st->own.get());
+  st->buffer = base;
+  for (Field& f : st->fields)
+    f.cell.ptr = base + (static_cast<unsigned char*>(f.cell.ptr) - programBuffer_);
+  return st;
+}
+
+DataFile::State& DataFile::state() const {
+  auto& st = static_cast<State&>(RecordSpace::active().state(*this));
+  if (st.opening != opening_) startReading(st);
+  return st;
+}
+
+void DataFile::startReading(State& st) const {
+  st.opening = opening_;
+  st.cursor = Cursor();
+  if (table_)
+    st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
+  st.cursorOrder = kFileOrder;
+  st.haveCurrent = false;
+  st.watchNext = false;
+}
+
 const Field* DataFile::field(std::string_view name) const {
   int i = fieldIndex(name);
-  return i < 0 ? nullptr : &fields_[size_t(i)];
+  return i < 0 ? nullptr : &state().fields[size_t(i)];
 }
 
 int DataFile::fieldIndex(std::string_view name) const {
@@ -99,9 +143,10 @@ const Key& DataFile::key(std::string_view name) const {
 bool DataFile::openedExclusively() const { return table_ && table_->access() == Access::Exclusive; }
 
 int DataFile::fail(Status s) {
-  last_ = std::move(s);
-  g_last = last_;
-  return last_.code;
+  State& st = state();
+  st.last = std::move(s);
+  g_last = st.last;
+  return st.last.code;
 }
 
 int DataFile::succeed() { return fail(Status{}); }
@@ -116,10 +161,7 @@ int DataFile::open(int mode) {
   Status s = storage_->open(def_, access, t);
   if (!s.ok()) return fail(s);
   table_ = std::move(t);
-  cursor_.configure(table_.get(), &context_, kFileOrder, allColumns_);
-  cursorOrder_ = kFileOrder;
-  haveCurrent_ = false;
-  watchNext_ = false;
+  ++opening_;
   return succeed();
 }
 
@@ -144,17 +186,17 @@ int DataFile::empty() {
   Status s = table_->empty();
   if (s.ok()) {
     noteWrite();
-    haveCurrent_ = false;
-    cursor_.toStart();
+    State& st = state();
+    st.haveCurrent = false;
+    st.cursor.toStart();
   }
   return fail(s);
 }
 
 int DataFile::close() {
   if (!table_) return fail(Status::of(kNotOpen));
-  cursor_ = Cursor();
   table_.reset();
-  haveCurrent_ = false;
+  ++opening_;
   context_.batch = 1;
   return succeed();
 }
@@ -162,35 +204,39 @@ int DataFile::close() {
 // ---- buffer <-> rows ----
 
 Row DataFile::rowFromBuffer() const {
+  const std::vector<Field>& fields = state().fields;
   Row r;
-  r.values.reserve(fields_.size());
-  for (const Field& f : fields_) r.values.push_back(toDatum(f.cell));
+  r.values.reserve(fields.size());
+  for (const Field& f : fields) r.values.push_back(toDatum(f.cell));
   return r;
 }
 
 bool DataFile::loadValues(const std::vector<int>& columns, const Row& row) {
+  const std::vector<Field>& fields = state().fields;
   bool ok = true;
   for (size_t i = 0; i < columns.size(); ++i)
-    ok = fromDatum(fields_[size_t(columns[i])].cell, row.values[i]) && ok;
+    ok = fromDatum(fields[size_t(columns[i])].cell, row.values[i]) && ok;
   return ok;
 }
 
 std::vector<Datum> DataFile::keyValues(const Key& key) const {
+  const std::vector<Field>& fields = state().fields;
   std::vector<Datum> v;
   v.reserve(key.components().size());
-  for (int c : key.components()) v.push_back(toDatum(fields_[size_t(c)].cell));
+  for (int c : key.components()) v.push_back(toDatum(fields[size_t(c)].cell));
   return v;
 }
 
 void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vector<Datum> key) {
-  haveCurrent_ = true;
-  currentComplete_ = complete;
-  currentId_ = row.id;
-  currentVersion_ = row.version;
-  currentOrder_ = order;
-  currentKey_ = std::move(key);
-  currentWatched_ = watchNext_;
-  watchNext_ = false;
+  State& st = state();
+  st.haveCurrent = true;
+  st.currentComplete = complete;
+  st.currentId = row.id;
+  st.currentVersion = row.version;
+  st.currentOrder = order;
+  st.currentKey = std::move(key);
+  st.currentWatched = st.watchNext;
+  st.watchNext = false;
 }
 
 void DataFile::load(const Cursor& cursor, const Row& row) {
@@ -198,14 +244,15 @@ void DataFile::load(const Cursor& cursor, const Row& row) {
   bool complete = cursor.columns() == allColumns_;
   becomeCurrent(row, cursor.key(), complete,
                 cursor.key() == kFileOrder ? std::vector<Datum>{} : cursor.keyOf(row));
-  if (complete) currentValues_ = row.values;
+  if (complete) state().currentValues = row.values;
 }
 
 RecordPosition DataFile::currentPosition() const {
+  const State& st = state();
   RecordPosition p;
-  p.order = currentOrder_;
-  p.id = currentId_;
-  p.key = currentKey_;
+  p.order = st.currentOrder;
+  p.id = st.currentId;
+  p.key = st.currentKey;
   return p;
 }
 
@@ -225,43 +272,47 @@ int DataFile::get(const Key& key) {
   if (rows.empty()) return fail(Status::of(kRecordNotFound));
   bool ok = loadValues(allColumns_, rows[0]);
   becomeCurrent(rows[0], key.index(), true, keyValues(key));
-  currentValues_ = std::move(rows[0].values);
+  state().currentValues = std::move(rows[0].values);
   return ok ? succeed() : fail(Status::of(kBadValue));
 }
 
 int DataFile::set(const Key& key) {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != key.index())
-    cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
-  cursorOrder_ = key.index();
-  cursor_.toStart();
+  State& st = state();
+  if (st.cursorOrder != key.index())
+    st.cursor.configure(table_.get(), &context_, key.index(), allColumns_);
+  st.cursorOrder = key.index();
+  st.cursor.toStart();
   return succeed();
 }
 
 int DataFile::setAtValue(const Key& key) {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != key.index())
-    cursor_.configure(table_.get(), &context_, key.index(), allColumns_);
-  cursorOrder_ = key.index();
-  cursor_.toValue(keyValues(key));
+  State& st = state();
+  if (st.cursorOrder != key.index())
+    st.cursor.configure(table_.get(), &context_, key.index(), allColumns_);
+  st.cursorOrder = key.index();
+  st.cursor.toValue(keyValues(key));
   return succeed();
 }
 
 int DataFile::setFileOrder() {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (cursorOrder_ != kFileOrder)
-    cursor_.configure(table_.get(), &context_, kFileOrder, allColumns_);
-  cursorOrder_ = kFileOrder;
-  cursor_.toStart();
+  State& st = state();
+  if (st.cursorOrder != kFileOrder)
+    st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
+  st.cursorOrder = kFileOrder;
+  st.cursor.toStart();
   return succeed();
 }
 
 int DataFile::readSequential(bool forward) {
   if (!table_) return fail(Status::of(kNotOpen));
+  State& st = state();
   Row row;
-  Status s = forward ? cursor_.next(row) : cursor_.previous(row);
+  Status s = forward ? st.cursor.next(row) : st.cursor.previous(row);
   if (!s.ok()) return fail(s);
-  load(cursor_, row);
+  load(st.cursor, row);
   return succeed();
 }
 
@@ -269,7 +320,7 @@ int DataFile::next() { return readSequential(true); }
 int DataFile::previous() { return readSequential(false); }
 
 std::string DataFile::position() const {
-  if (!haveCurrent_) return {};
+  if (!state().haveCurrent) return {};
   RecordPosition p = currentPosition();
   return encodePosition(std::span<const RecordPosition>(&p, 1));
 }
@@ -278,14 +329,14 @@ int DataFile::readById(int64_t id, int order) {
   Row row;
   Status s = table_->fetch(id, allColumns_, row);
   if (!s.ok()) {
-    watchNext_ = false;
+    state().watchNext = false;
     return fail(s);
   }
   bool ok = loadValues(allColumns_, row);
   std::vector<Datum> key;
   if (order != kFileOrder && order < int(keys_.size())) key = keyValues(keys_[size_t(order)]);
   becomeCurrent(row, order, true, std::move(key));
-  currentValues_ = std::move(row.values);
+  state().currentValues = std::move(row.values);
   return ok ? succeed() : fail(Status::of(kBadValue));
 }
 
@@ -305,9 +356,11 @@ int DataFile::reset(std::string_view position) {
   RecordPosition& rp = (*p)[0];
   if (rp.order != kFileOrder && rp.key.size() != keys_[size_t(rp.order)].components().size())
     return fail(Status::of(kBadPosition));
-  if (cursorOrder_ != rp.order) cursor_.configure(table_.get(), &context_, rp.order, allColumns_);
-  cursorOrder_ = rp.order;
-  cursor_.toRecord(std::move(rp.key), rp.id);
+  State& st = state();
+  if (st.cursorOrder != rp.order)
+    st.cursor.configure(table_.get(), &context_, rp.order, allColumns_);
+  st.cursorOrder = rp.order;
+  st.cursor.toRecord(std::move(rp.key), rp.id);
   return succeed();
 }
 
@@ -319,10 +372,10 @@ int DataFile::add() {
   Status s = table_->insert(row);
   if (!s.ok()) return fail(s);
   noteWrite(row.id, true);
-  watchNext_ = false;
+  state().watchNext = false;
   int order = keys_.empty() ? kFileOrder : 0;
   becomeCurrent(row, order, true, order == kFileOrder ? std::vector<Datum>{} : keyValues(keys_[0]));
-  currentValues_ = std::move(row.values);
+  state().currentValues = std::move(row.values);
   return succeed();
 }
 
@@ -346,65 +399,81 @@ bool DataFile::duplicate(const Key& key) {
     return false;
   }
   succeed();
+  const State& st = state();
   for (const Row& r : rows)
-    if (!haveCurrent_ || r.id != currentId_) return true;
+    if (!st.haveCurrent || r.id != st.currentId) return true;
   return false;
 }
 
+namespace {
+// A record that another station deleted since it was read is a record changed by another
+// station, whether it was read watched or not: the write cannot be made, and saying so is what
+// the user can act on ("no current record" would send them looking for a fault of their own).
+Status vanishedIsChanged(Status s) {
+  if (s.code == kNoRecord) s.code = kChangedByOther;
+  return s;
+}
+}  // namespace
+
 int DataFile::change() {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (!haveCurrent_ || !currentComplete_) return fail(Status::of(kNoRecord));
+  State& st = state();
+  if (!st.haveCurrent || !st.currentComplete) return fail(Status::of(kNoRecord));
   Row row = rowFromBuffer();
-  row.id = currentId_;
+  row.id = st.currentId;
   std::vector<int> changed;
   bool reorders = false;
   for (int c = 0; c < int(fields_.size()); ++c) {
-    if (currentValues_.size() == fields_.size() &&
-        row.values[size_t(c)] == currentValues_[size_t(c)])
+    if (st.currentValues.size() == fields_.size() &&
+        row.values[size_t(c)] == st.currentValues[size_t(c)])
       continue;
     changed.push_back(c);
     for (const Key& k : keys_)
       for (int comp : k.components()) reorders = reorders || comp == c;
   }
-  Status s = table_->update(row, currentWatched_ ? &currentVersion_ : nullptr, &changed);
-  if (!s.ok()) return fail(s);
-  noteWrite(currentId_, reorders);
-  currentValues_ = std::move(row.values);
-  currentVersion_ = row.version;
-  if (currentOrder_ != kFileOrder) currentKey_ = keyValues(keys_[size_t(currentOrder_)]);
+  Status s = table_->update(row, st.currentWatched ? &st.currentVersion : nullptr, &changed);
+  if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
+  noteWrite(st.currentId, reorders);
+  st.currentValues = std::move(row.values);
+  st.currentVersion = row.version;
+  if (st.currentOrder != kFileOrder) st.currentKey = keyValues(keys_[size_t(st.currentOrder)]);
   return succeed();
 }
 
 int DataFile::remove() {
   if (!table_) return fail(Status::of(kNotOpen));
-  if (!haveCurrent_ || !currentComplete_) return fail(Status::of(kNoRecord));
-  Status s = table_->remove(currentId_, currentWatched_ ? &currentVersion_ : nullptr);
-  if (!s.ok()) return fail(s);
-  noteWrite(currentId_, false);
+  State& st = state();
+  if (!st.haveCurrent || !st.currentComplete) return fail(Status::of(kNoRecord));
+  Status s = table_->remove(st.currentId, st.currentWatched ? &st.currentVersion : nullptr);
+  if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
+  noteWrite(st.currentId, false);
   // Sequential reading goes on from the deleted record's place; only the record is gone.
-  haveCurrent_ = false;
+  st.haveCurrent = false;
   return succeed();
 }
 
 DataFile::CurrentRecord DataFile::current() const {
-  return CurrentRecord{haveCurrent_,    currentComplete_, currentWatched_, currentId_,
-                       currentVersion_, currentOrder_,    currentKey_,     currentValues_};
+  const State& st = state();
+  return CurrentRecord{st.haveCurrent,    st.currentComplete, st.currentWatched, st.currentId,
+                       st.currentVersion, st.currentOrder,    st.currentKey,     st.currentValues};
 }
 
 void DataFile::setCurrent(const CurrentRecord& c) {
-  haveCurrent_ = c.have;
-  currentComplete_ = c.complete;
-  currentWatched_ = c.watched;
-  currentId_ = c.id;
-  currentVersion_ = c.version;
-  currentOrder_ = c.order;
-  currentKey_ = c.key;
-  currentValues_ = c.values;
+  State& st = state();
+  st.haveCurrent = c.have;
+  st.currentComplete = c.complete;
+  st.currentWatched = c.watched;
+  st.currentId = c.id;
+  st.currentVersion = c.version;
+  st.currentOrder = c.order;
+  st.currentKey = c.key;
+  st.currentValues = c.values;
 }
 
 void DataFile::dropCurrent() {
-  haveCurrent_ = false;
-  watchNext_ = false;
+  State& st = state();
+  st.haveCurrent = false;
+  st.watchNext = false;
 }
 
 // ---- sizes ----
@@ -446,12 +515,12 @@ std::string DataFile::send(std::string_view option) {
 // ---- whole records ----
 
 void DataFile::clear() {
-  for (const Field& f : fields_) f.cell.clear();
+  for (const Field& f : state().fields) f.cell.clear();
 }
 
 SaveArea DataFile::save() const {
   SaveArea a;
-  for (const Field& f : fields_) {
+  for (const Field& f : state().fields) {
     const auto* p = static_cast<const unsigned char*>(f.cell.ptr);
     a.bytes_.insert(a.bytes_.end(), p, p + f.cell.storageBytes());
   }
@@ -460,7 +529,7 @@ SaveArea DataFile::save() const {
 
 void DataFile::restore(const SaveArea& area) {
   size_t at = 0;
-  for (const Field& f : fields_) {
+  for (const Field& f : state().fields) {
     size_t n = f.cell.storageBytes();
     if (at + n > area.bytes_.size()) return;
     std::memcpy(f.cell.ptr, area.bytes_.data() + at, n);

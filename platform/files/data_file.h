@@ -1,10 +1,14 @@
 #pragma once
 
-// DataFile: one data file as the program sees it. It owns nothing of the record itself: its
-// fields are cells into the ONE record buffer of the file (a global struct of the data
-// dictionary), and every operation reads into or writes from that buffer. Every operation sets
-// the file's last error and the driver-wide last error (lastError()), 0 meaning success.
+// DataFile: one data file as the program sees it. Its record buffer belongs to the thread that
+// runs (record_space.h): the fields name cells into that thread's copy of the record, and every
+// operation reads into or writes from it. The file is opened once for the station and shared by
+// every thread; what the driver keeps about a record read (the current record, its watch, the
+// place of sequential reading, the file's last error) belongs to the thread, as the buffer does.
+// Every operation sets the file's last error and the driver-wide last error (lastError()), 0
+// meaning success.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,6 +19,7 @@
 #include "platform/files/cursor.h"
 #include "platform/files/error.h"
 #include "platform/files/position.h"
+#include "platform/files/record_space.h"
 #include "platform/files/storage.h"
 #include "platform/values/cell.h"
 
@@ -64,13 +69,16 @@ class SaveArea {
   std::vector<unsigned char> bytes_;
 };
 
-class DataFile {
+class DataFile final : public SlotOwner {
  public:
   // recordBytes is the record size of the file's layout, which the driver reports as the size
-  // of each record read. Component names that name no field throw std::invalid_argument.
+  // of each record read. The fields' cells point into the record buffer of the program's own
+  // space (record_space.h), used outside every run-time thread; each thread's buffer is laid out
+  // like it, from its first field on. Component names that name no field throw
+  // std::invalid_argument.
   DataFile(std::string label, std::string prefix, int recordBytes, std::vector<Field> fields,
            std::vector<KeySpec> keys);
-  ~DataFile();
+  ~DataFile() override;
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -83,7 +91,10 @@ class DataFile {
   // The file's name for messages: its label.
   const std::string& name() const { return def_.label; }
   int recordSize() const { return recordBytes_; }
-  std::span<const Field> fields() const { return fields_; }
+  // The running thread's record buffer, laid out as the blank record given to the constructor.
+  void* buffer() const { return state().buffer; }
+  // The fields, with cells into the running thread's record buffer.
+  std::span<const Field> fields() const { return state().fields; }
   // By full name ("CUS:COMPANY") or name without the prefix, ignoring case; nullptr if none.
   const Field* field(std::string_view name) const;
   int fieldIndex(std::string_view name) const;
@@ -127,7 +138,7 @@ class DataFile {
   int reset(std::string_view position);
   // The next read watches its record: a change or delete of it then fails with 89 when another
   // station wrote it in between.
-  void watch() { watchNext_ = true; }
+  void watch() { state().watchNext = true; }
 
   // ---- writing ----
   // Adds the buffer as a new record; 40 when a unique key would hold its value twice. The new
@@ -147,15 +158,15 @@ class DataFile {
   // ---- sizes ----
   int64_t records();  // -1 with the last error set when it cannot be counted
   int64_t bytes();    // records times the record size
-  int lastRecordBytes() const { return haveCurrent_ ? recordBytes_ : 0; }
+  int lastRecordBytes() const { return state().haveCurrent ? recordBytes_ : 0; }
 
   // "QUICKSCAN=on" / "QUICKSCAN=off": read ahead for sequential passes. Returns the reply ("").
   std::string send(std::string_view option);
   bool quickScan() const { return context_.batch > 1; }
 
   // ---- errors ----
-  int errorCode() const { return last_.code; }
-  const Status& status() const { return last_; }
+  int errorCode() const { return state().last.code; }
+  const Status& status() const { return state().last; }
 
   // ---- whole records ----
   void clear();  // texts blank, numbers zero
@@ -190,7 +201,33 @@ class DataFile {
   CurrentRecord current() const;
   void setCurrent(const CurrentRecord& c);
 
+  std::unique_ptr<SlotState> makeState(const RecordSpace& space) const override;
+
  private:
+  // What one thread has of this file.
+  struct State final : SlotState {
+    void* buffer = nullptr;
+    std::unique_ptr<std::max_align_t[]> own;  // the buffer, but in the program's own space
+    std::vector<Field> fields;                // cells into buffer
+    uint64_t opening = 0;       // the opening of the file that cursor and current belong to
+    Cursor cursor;
+    int cursorOrder = kFileOrder;
+    bool watchNext = false;
+    bool haveCurrent = false;
+    bool currentComplete = false;
+    bool currentWatched = false;
+    int64_t currentId = 0;
+    int64_t currentVersion = 0;
+    int currentOrder = kFileOrder;
+    std::vector<Datum> currentKey;
+    std::vector<Datum> currentValues;  // every field as stored, when the record was read whole
+    Status last;
+  };
+  // The running thread's state, brought up to date with the file's opening: what it read from an
+  // earlier opening of the file is gone.
+  State& state() const;
+  void startReading(State& st) const;
+
   Row rowFromBuffer() const;
   bool loadValues(const std::vector<int>& columns, const Row& row);
   void becomeCurrent(const Row& row, int order, bool complete, std::vector<Datum> key);
@@ -199,25 +236,15 @@ class DataFile {
   TableDef def_;
   std::string prefix_;
   int recordBytes_;
-  std::vector<Field> fields_;
+  std::vector<Field> fields_;  // cells into the program's own record buffer
+  unsigned char* programBuffer_ = nullptr;
+  size_t bufferBytes_ = 0;
   std::vector<Key> keys_;
   Storage* storage_ = nullptr;
   std::unique_ptr<Table> table_;
-  ReadContext context_;
-  Cursor cursor_;
-  int cursorOrder_ = kFileOrder;
+  uint64_t opening_ = 1;  // raised by every open and close
+  ReadContext context_;   // shared by every thread, so that any write ends stale read-ahead
   std::vector<int> allColumns_;
-
-  bool watchNext_ = false;
-  bool haveCurrent_ = false;
-  bool currentComplete_ = false;
-  bool currentWatched_ = false;
-  int64_t currentId_ = 0;
-  int64_t currentVersion_ = 0;
-  int currentOrder_ = kFileOrder;
-  std::vector<Datum> currentKey_;
-  std::vector<Datum> currentValues_;  // every field as stored, when the record was read whole
-  Status last_;
 };
 
 // The last error of any file operation of this station, and its texts: errorText() is the

@@ -4,9 +4,10 @@
 namespace qv::rt {
 
 expr::Value CellSource::read() const {
-  if (!cell_.ptr) return expr::Value::ofText("");
-  if (cell_.isText()) return expr::Value::ofText(cell_.text());
-  return expr::Value::ofNumber(cell_.number());
+  Cell c = cell();
+  if (!c.ptr) return expr::Value::ofText("");
+  if (c.isText()) return expr::Value::ofText(c.text());
+  return expr::Value::ofNumber(c.number());
 }
 
 void Bindings::bind(std::string_view name, Cell c) {
@@ -19,6 +20,13 @@ void Bindings::bind(std::string_view name, Cell c) {
   }
 }
 
+void Bindings::bind(std::string_view name, CellLookup lookup) {
+  auto key = text::upperAscii(name);
+  auto it = names_.find(key);
+  if (it == names_.end()) it = names_.emplace(std::move(key), std::make_unique<CellSource>(Cell{})).first;
+  it->second->point(std::move(lookup));
+}
+
 void Bindings::unbind(std::string_view name) {
   auto it = names_.find(text::upperAscii(name));
   if (it != names_.end()) it->second->point(Cell{});
@@ -26,7 +34,7 @@ void Bindings::unbind(std::string_view name) {
 
 const expr::Source* Bindings::find(std::string_view name) const {
   auto it = names_.find(text::upperAscii(name));
-  if (it == names_.end() || !it->second->cell().ptr) return nullptr;
+  if (it == names_.end() || !it->second->bound()) return nullptr;
   return it->second.get();
 }
 

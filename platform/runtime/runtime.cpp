@@ -18,6 +18,12 @@ namespace qv::rt {
 
 namespace {
 Runtime* g_current = nullptr;
+ThreadStates* g_states = nullptr;
+
+// Puts in force the state of the thread that runs from now on (nullptr: none runs).
+void enterState(Thread* t) {
+  if (g_states) g_states->enter(t ? t->state.get() : nullptr);
+}
 
 // The sanitizer must be told about every switch between the scheduler's stack and a fiber's,
 // or it takes the other stack's frames for overflows.
@@ -145,11 +151,17 @@ Runtime& Runtime::current() {
 }
 bool Runtime::exists() { return g_current != nullptr; }
 
+void Runtime::setThreadStates(ThreadStates* states) { g_states = states; }
+
 Thread& Runtime::start(std::function<void()> proc, std::string name) {
   auto t = std::make_unique<Thread>();
   t->id = nextThreadId_++;
   t->name = std::move(name);
   t->impl->body = std::move(proc);
+  // Started by a thread, as the frame starts its procedures: a state of its own. Started by the
+  // program's own code outside every thread (MAIN at start-up, a test acting as the caller of a
+  // procedure): that code's state, as if the procedure had been called directly.
+  if (g_states && current_) t->state = g_states->make();
   if (halted_) t->done = true;
   threads_.push_back(std::move(t));
   return *threads_.back();
@@ -195,10 +207,12 @@ void Runtime::resume(Thread& t) {
   }
   void* fake = nullptr;
   const void* bottom = static_cast<const char*>(im.stack.sp) - im.stack.size;
+  enterState(&t);
   startSwitch(&fake, bottom, im.stack.size);
   im.fiber = std::move(im.fiber).resume();
   finishSwitch(fake, nullptr, nullptr);
   current_ = outer;
+  enterState(outer);
 }
 
 void Runtime::waitUntil(std::function<bool()> ready) {

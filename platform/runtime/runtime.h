@@ -29,6 +29,16 @@ struct Thread;
 // Thrown inside every thread when the program halts; never caught by procedures.
 struct HaltUnwind {};
 
+// What a layer above keeps for each thread of its own (the record buffers): make() gives a new
+// thread its state, enter() puts a thread's state in force whenever the thread runs, and
+// enter(nullptr) the program's own whenever no thread runs. Entering is all a switch costs.
+class ThreadStates {
+ public:
+  virtual ~ThreadStates() = default;
+  virtual std::shared_ptr<void> make() = 0;
+  virtual void enter(void* state) = 0;
+};
+
 // What the run-time tells the front-end that draws it.
 class FrontEnd {
  public:
@@ -106,6 +116,7 @@ struct Thread {
   // stayed open once its user had answered (so the windows under it are not asked any more).
   bool askedToClose = false;
   bool refusedClose = false;
+  std::shared_ptr<void> state;  // its own (ThreadStates), or none: the program's
   Window* top() const { return windows.empty() ? nullptr : windows.back(); }
 
   struct Impl;
@@ -124,8 +135,13 @@ class Runtime {
   // The run-time of this process (the last one constructed and not yet destroyed).
   static Runtime& current();
   static bool exists();
+  // The per-thread states of every run-time from now on (nullptr: none). Threads started before
+  // keep what they had.
+  static void setThreadStates(ThreadStates* states);
 
-  // Starts proc on a new thread and returns at once; it first runs when the caller waits.
+  // Starts proc on a new thread and returns at once; it first runs when the caller waits. A thread
+  // started by a thread has a state of its own (ThreadStates); one started outside every thread
+  // shares the state of the program's own code.
   Thread& start(std::function<void()> proc, std::string name = {});
   // Lets every thread that can go on run until all of them wait; true if any ran.
   bool runUntilIdle();

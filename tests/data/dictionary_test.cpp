@@ -127,13 +127,13 @@ class DictionaryOnDisk : public ::testing::Test {
 
 TEST_F(DictionaryOnDisk, KeyLookUpFindsTextStoredWithTrailingBlanks) {
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "ABC    ";
-  CUS.COMPANY = "Blank Padded Ltd";
+  CUS->CUSTNUMBER = "ABC    ";
+  CUS->COMPANY = "Blank Padded Ltd";
   ASSERT_EQ(CUSTOMER.add(), files::kOk);
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "ABC";
+  CUS->CUSTNUMBER = "ABC";
   ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), files::kOk);
-  EXPECT_EQ(CUS.COMPANY, "Blank Padded Ltd");
+  EXPECT_EQ(CUS->COMPANY, "Blank Padded Ltd");
 }
 
 TEST_F(DictionaryOnDisk, UniqueKeysRefuseASecondRecordButCompanyNumbersMayRepeat) {
@@ -145,47 +145,47 @@ TEST_F(DictionaryOnDisk, UniqueKeysRefuseASecondRecordButCompanyNumbersMayRepeat
     fill();
     return f.add();
   };
-  EXPECT_EQ(addTwice(QVINV, [] { INV.NUM = "WIDGET-1"; }), files::kDuplicateKey);
-  EXPECT_EQ(addTwice(CUSTOMER, [] { CUS.CUSTNUMBER = "C100"; }), files::kDuplicateKey);
-  EXPECT_EQ(addTwice(QVLOCS, [] { LOC.LOCNO = "A1"; }), files::kDuplicateKey);
-  EXPECT_EQ(addTwice(SALES, [] { SAL.INVOICENUMBER = 7; }), files::kDuplicateKey);
-  EXPECT_EQ(addTwice(COMPANY, [] { COM.CONO = "1"; }), files::kOk);
+  EXPECT_EQ(addTwice(QVINV, [] { INV->NUM = "WIDGET-1"; }), files::kDuplicateKey);
+  EXPECT_EQ(addTwice(CUSTOMER, [] { CUS->CUSTNUMBER = "C100"; }), files::kDuplicateKey);
+  EXPECT_EQ(addTwice(QVLOCS, [] { LOC->LOCNO = "A1"; }), files::kDuplicateKey);
+  EXPECT_EQ(addTwice(SALES, [] { SAL->INVOICENUMBER = 7; }), files::kDuplicateKey);
+  EXPECT_EQ(addTwice(COMPANY, [] { COM->CONO = "1"; }), files::kOk);
   EXPECT_EQ(COMPANY.records(), 2);
 }
 
 TEST_F(DictionaryOnDisk, DecimalsHoldTheirWidestValues) {
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "D";
-  CUS.CURRREC = *qv::Number::parse("9999999.99");
-  CUS.DAY30 = *qv::Number::parse("-9999999.99");
-  CUS.TAX1 = *qv::Number::parse("9.9999");
+  CUS->CUSTNUMBER = "D";
+  CUS->CURRREC = *qv::Number::parse("9999999.99");
+  CUS->DAY30 = *qv::Number::parse("-9999999.99");
+  CUS->TAX1 = *qv::Number::parse("9.9999");
   ASSERT_EQ(CUSTOMER.add(), files::kOk);
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "D";
+  CUS->CUSTNUMBER = "D";
   ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), files::kOk);
-  EXPECT_EQ(CUS.CURRREC.toString(), "9999999.99");
-  EXPECT_EQ(CUS.DAY30.toString(), "-9999999.99");
-  EXPECT_EQ(CUS.TAX1.toString(), "9.9999");
-  EXPECT_FALSE(CUS.CURRREC.trySet(*qv::Number::parse("10000000.00")));
-  EXPECT_FALSE(CUS.TAX1.trySet(*qv::Number::parse("10")));
+  EXPECT_EQ(CUS->CURRREC.toString(), "9999999.99");
+  EXPECT_EQ(CUS->DAY30.toString(), "-9999999.99");
+  EXPECT_EQ(CUS->TAX1.toString(), "9.9999");
+  EXPECT_FALSE(CUS->CURRREC.trySet(*qv::Number::parse("10000000.00")));
+  EXPECT_FALSE(CUS->TAX1.trySet(*qv::Number::parse("10")));
 }
 
 TEST_F(DictionaryOnDisk, ReceivableInvoiceNumbersSortAsText) {
   for (const char* number : {"9", "10", "100", "09"}) {
     RECEIVE.clear();
-    REC.CUSTNUMBER = "C1";
-    REC.INVOICEDATE = qv::Date::fromNumber(80000);
-    REC.INVOICENUMBER = number;
+    REC->CUSTNUMBER = "C1";
+    REC->INVOICEDATE = qv::Date::fromNumber(80000);
+    REC->INVOICENUMBER = number;
     ASSERT_EQ(RECEIVE.add(), files::kOk);
   }
   RECEIVE.clear();
-  REC.CUSTNUMBER = "C0";
-  REC.INVOICEDATE = qv::Date::fromNumber(1);
-  REC.INVOICENUMBER = "1";
+  REC->CUSTNUMBER = "C0";
+  REC->INVOICEDATE = qv::Date::fromNumber(1);
+  REC->INVOICENUMBER = "1";
   ASSERT_EQ(RECEIVE.add(), files::kOk);
   RECEIVE.set(RECEIVE.key("REC:RECCUSTNOKEY"));
   std::vector<std::string> order;
-  while (RECEIVE.next() == files::kOk) order.push_back(REC.INVOICENUMBER.str());
+  while (RECEIVE.next() == files::kOk) order.push_back(REC->INVOICENUMBER.str());
   EXPECT_EQ(order, (std::vector<std::string>{"1", "09", "10", "100", "9"}));
 }
 

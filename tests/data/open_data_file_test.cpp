@@ -54,7 +54,7 @@ void addCustomers(const std::filesystem::path& dir, std::initializer_list<const 
   ASSERT_EQ(useFile(CUSTOMER), 0);
   for (const char* n : numbers) {
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = n;
+    CUS->CUSTNUMBER = n;
     ASSERT_EQ(CUSTOMER.add(), 0);
   }
   releaseFile(CUSTOMER);
@@ -138,7 +138,7 @@ TEST(OpenDataFile, DamagedKeysAreRebuiltOnYesAndEndTheProgramOnNo) {
     ASSERT_TRUE(CUSTOMER.isOpen());
     std::vector<std::string> numbers;
     CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
-    while (CUSTOMER.next() == 0) numbers.push_back(CUS.CUSTNUMBER.str());
+    while (CUSTOMER.next() == 0) numbers.push_back(CUS->CUSTNUMBER.str());
     EXPECT_EQ(numbers, (std::vector<std::string>{"C1", "C2", "C3"}));
     CUSTOMER.close();
   }
@@ -174,7 +174,7 @@ TEST(OpenDataFile, TwoWindowsAskedAboutTheSameDamagedKeysBothGoOn) {
     EXPECT_EQ(results[1], 0);
     EXPECT_EQ(useCountOf(CUSTOMER), 2);
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = "C2";
+    CUS->CUSTNUMBER = "C2";
     EXPECT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
     releaseFile(CUSTOMER);
     releaseFile(CUSTOMER);

@@ -22,28 +22,28 @@ namespace {
 
 void addCustomer(const char* no, const char* name = "Customer") {
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = no;
-  CUS.COMPANY = name;
+  CUS->CUSTNUMBER = no;
+  CUS->COMPANY = name;
   ASSERT_EQ(CUSTOMER.add(), 0);
 }
 void addPhone(const char* cust, int32_t phone) {
   PHONES.clear();
-  PHO.CUSTNUMBER = cust;
-  PHO.AREA = 555;
-  PHO.PHONE = phone;
+  PHO->CUSTNUMBER = cust;
+  PHO->AREA = 555;
+  PHO->PHONE = phone;
   ASSERT_EQ(PHONES.add(), 0);
 }
 void addSale(const char* cust, int32_t invoice, const char* cono = "1") {
   SALES.clear();
-  SAL.CUSTNUMBER = cust;
-  SAL.INVOICENUMBER = invoice;
-  SAL.CONO = cono;
+  SAL->CUSTNUMBER = cust;
+  SAL->INVOICENUMBER = invoice;
+  SAL->CONO = cono;
   ASSERT_EQ(SALES.add(), 0);
 }
 void addReceivable(const char* cust, const char* invoice) {
   RECEIVE.clear();
-  REC.CUSTNUMBER = cust;
-  REC.INVOICENUMBER = invoice;
+  REC->CUSTNUMBER = cust;
+  REC->INVOICENUMBER = invoice;
   ASSERT_EQ(RECEIVE.add(), 0);
 }
 
@@ -134,18 +134,18 @@ TEST_F(Referential, OtherWindowsWorkWhileARefusalWaitsForTheUser) {
   addPhone("C1", 1);
   addSale("C1", 100);
   QVLOCS.clear();
-  LOC.LOCNO = "A1";
+  LOC->LOCNO = "A1";
   ASSERT_EQ(QVLOCS.add(), 0);
   readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
   run([] { return LinkedDelete(CUSTOMER); });
   ASSERT_TRUE(s.ui().hasMessage());
 
   QVLOCS.clear();
-  LOC.LOCNO = "B2";
+  LOC->LOCNO = "B2";
   ASSERT_EQ(QVLOCS.add(), 0);
   readBy(QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "A1");
   SaveLinkKeys(QVLOCS);
-  LOC.LOCNO = "A9";
+  LOC->LOCNO = "A9";
   int renamed = -1;
   s.runtime().start([&renamed] { renamed = LinkedUpdate(QVLOCS); });
   s.ui().run();
@@ -178,17 +178,17 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
       {"supplier with a phone",
        [] {
          QVVENDOR.clear();
-         VEN.VNUM = "S1";
+         VEN->VNUM = "S1";
          ASSERT_EQ(QVVENDOR.add(), 0);
          VPHONES.clear();
-         VPH.VNUM = "s1";  // found without regard to case
+         VPH->VNUM = "s1";  // found without regard to case
          ASSERT_EQ(VPHONES.add(), 0);
        },
        &QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM", "S1", "VPhones"},
       {"company with an invoice",
        [] {
          COMPANY.clear();
-         COM.CONO = "2";
+         COM->CONO = "2";
          ASSERT_EQ(COMPANY.add(), 0);
          addSale("C9", 7, "2");
        },
@@ -196,11 +196,11 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
       {"item on an invoice line",
        [] {
          QVINV.clear();
-         INV.NUM = "WIDGET";
+         INV->NUM = "WIDGET";
          ASSERT_EQ(QVINV.add(), 0);
          DTSALES.clear();
-         DTS.NUM = "WIDGET";
-         DTS.INVOICENUMBER = 5;
+         DTS->NUM = "WIDGET";
+         DTS->INVOICENUMBER = 5;
          ASSERT_EQ(DTSALES.add(), 0);
        },
        &QVINV, "INV:INVNDX", "INV:NUM", "WIDGET", "DTSales"},
@@ -208,7 +208,7 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
        [] {
          addSale("C9", 8);
          DTSALES.clear();
-         DTS.INVOICENUMBER = 8;
+         DTS->INVOICENUMBER = 8;
          ASSERT_EQ(DTSALES.add(), 0);
        },
        &SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER", "8", "DTSales"},
@@ -233,11 +233,11 @@ TEST_F(Referential, DeletesAreRefusedByEveryRestrictingFile) {
 
 TEST_F(Referential, ALocationThatItemsNameCanBeDeleted) {
   QVLOCS.clear();
-  LOC.LOCNO = "A1";
+  LOC->LOCNO = "A1";
   ASSERT_EQ(QVLOCS.add(), 0);
   QVINV.clear();
-  INV.NUM = "I1";
-  INV.LOC = "A1";
+  INV->NUM = "I1";
+  INV->LOC = "A1";
   ASSERT_EQ(QVINV.add(), 0);
   readBy(QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "A1");
   EXPECT_EQ(run([] { return LinkedDelete(QVLOCS); }), 0);
@@ -258,7 +258,7 @@ TEST_F(Referential, ChangingACustomerNumberMovesEverythingThatReferredToIt) {
     SCOPED_TRACE(std::string(from) + " to " + to);
     readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", from);
     SaveLinkKeys(CUSTOMER);  // the form starts
-    CUS.CUSTNUMBER = to;     // the user types the new number
+    CUS->CUSTNUMBER = to;     // the user types the new number
     EXPECT_EQ(run([] { return LinkedUpdate(CUSTOMER); }), 0);
     EXPECT_FALSE(s.ui().hasMessage());
     EXPECT_EQ(column(PHONES, "PHO:CUSTNUMBER"), (std::vector<std::string>{to, to, "C3"}));
@@ -269,29 +269,29 @@ TEST_F(Referential, ChangingACustomerNumberMovesEverythingThatReferredToIt) {
 
 TEST_F(Referential, ChangingAnItemNumberOnAnInvoiceLineIsRefusedAndTheOldNumberComesBack) {
   QVINV.clear();
-  INV.NUM = "OLD";
-  INV.DESC = "thing";
+  INV->NUM = "OLD";
+  INV->DESC = "thing";
   ASSERT_EQ(QVINV.add(), 0);
   DTSALES.clear();
-  DTS.NUM = "OLD";
+  DTS->NUM = "OLD";
   ASSERT_EQ(DTSALES.add(), 0);
   readBy(QVINV, "INV:INVNDX", "INV:NUM", "OLD");
   SaveLinkKeys(QVINV);
-  INV.NUM = "NEW";
+  INV->NUM = "NEW";
   run([] { return LinkedUpdate(QVINV); });
   ASSERT_TRUE(s.ui().hasMessage());
   EXPECT_EQ(s.ui().message().caption, "Referential Integrity Update Error");
   EXPECT_NE(s.ui().message().text.find("from the file DTSales."), std::string::npos);
   s.ui().answer(rt::BUTTON_OK);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(INV.NUM, "OLD");  // the form shows the old number again
+  EXPECT_EQ(INV->NUM, "OLD");  // the form shows the old number again
   EXPECT_EQ(column(QVINV, "INV:NUM"), (std::vector<std::string>{"OLD"}));
 }
 
 TEST_F(Referential, ChangingACompanyNumberMovesItsInvoicesAndOtherFieldsWriteOnlyTheParent) {
   COMPANY.clear();
-  COM.CONO = "1";
-  COM.CO1 = "Old name";
+  COM->CONO = "1";
+  COM->CO1 = "Old name";
   ASSERT_EQ(COMPANY.add(), 0);
   addSale("C1", 1, "1");
   addSale("C1", 2, "1");
@@ -299,7 +299,7 @@ TEST_F(Referential, ChangingACompanyNumberMovesItsInvoicesAndOtherFieldsWriteOnl
   const std::vector<int64_t> invoicesBefore = versions(SALES);
   readBy(COMPANY, "COM:COMKEY", "COM:CONO", "1");
   SaveLinkKeys(COMPANY);
-  COM.CO1 = "New name";
+  COM->CO1 = "New name";
   EXPECT_EQ(run([] { return LinkedUpdate(COMPANY); }), 0);
   EXPECT_EQ(column(SALES, "SAL:CONO"), (std::vector<std::string>{"1", "1", "3"}));
   EXPECT_EQ(versions(SALES), invoicesBefore) << "an invoice was written again";
@@ -307,7 +307,7 @@ TEST_F(Referential, ChangingACompanyNumberMovesItsInvoicesAndOtherFieldsWriteOnl
 
   readBy(COMPANY, "COM:COMKEY", "COM:CONO", "1");
   SaveLinkKeys(COMPANY);
-  COM.CONO = "4";
+  COM->CONO = "4";
   EXPECT_EQ(run([] { return LinkedUpdate(COMPANY); }), 0);
   EXPECT_EQ(column(SALES, "SAL:CONO"), (std::vector<std::string>{"4", "4", "3"}));
   const std::vector<int64_t> after = versions(SALES);
@@ -350,9 +350,9 @@ int changeCustomer(const std::filesystem::path& dir) {
   Station other(dir);
   useFile(CUSTOMER);
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "C1";
+  CUS->CUSTNUMBER = "C1";
   if (CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")) != 0) return 2;
-  CUS.COMPANY = "Changed elsewhere";
+  CUS->COMPANY = "Changed elsewhere";
   if (CUSTOMER.change() != 0) return 3;
   releaseFile(CUSTOMER);
   qv::testing::reportReady();
@@ -401,7 +401,7 @@ TEST_F(Referential, AnotherStationsTransactionMakesThisOneGiveUpAfterTwoSeconds)
 TEST_F(Referential, AChangeByAnotherStationSinceTheReadIsRefused) {
   addCustomer("C1", "Original");
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "C1";
+  CUS->CUSTNUMBER = "C1";
   CUSTOMER.watch();  // as the browse does before starting the form
   ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
   SaveLinkKeys(CUSTOMER);
@@ -410,7 +410,7 @@ TEST_F(Referential, AChangeByAnotherStationSinceTheReadIsRefused) {
     ASSERT_TRUE(other.ready());
     EXPECT_EQ(other.finish(), 0);
   }
-  CUS.COMPANY = "Mine";
+  CUS->COMPANY = "Mine";
   run([] { return LinkedUpdate(CUSTOMER); });
   ASSERT_TRUE(s.ui().hasMessage());
   EXPECT_EQ(s.ui().message().caption, "Update Operation Error");
@@ -442,7 +442,7 @@ TEST_F(Referential, AWriteThatFailsIsReportedWithTheFileAndNothingMoves) {
   addPhone("C1", 1);
   readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", "C1");
   SaveLinkKeys(CUSTOMER);
-  CUS.CUSTNUMBER = "C2";  // already taken
+  CUS->CUSTNUMBER = "C2";  // already taken
   run([] { return LinkedUpdate(CUSTOMER); });
   ASSERT_TRUE(s.ui().hasMessage());
   EXPECT_EQ(s.ui().message().caption, "Update Operation Error");

@@ -23,12 +23,12 @@ constexpr const char* kList = "?LIST";
 
 TEST_F(BrowseTest, EmptyFileOffersOnlyInsertAndClearsTheRecordBuffer) {
   ASSERT_EQ(data::openOrCreate(CUSTOMER), files::kOk);
-  CUS.COMPANY = "left over";
+  CUS->COMPANY = "left over";
   start(customersConfig(), customersWindow());
 
   EXPECT_TRUE(page().empty());
   EXPECT_EQ(engine().CurrentRow, 0);
-  EXPECT_TRUE(CUS.COMPANY.blank());
+  EXPECT_TRUE(CUS->COMPANY.blank());
   EXPECT_TRUE(ui().enabled("?INSERT"));
   EXPECT_FALSE(ui().enabled("?CHANGE"));
   EXPECT_FALSE(ui().enabled("?DELETE"));
@@ -85,7 +85,7 @@ TEST_F(BrowseTest, ALineScrollShiftsThePageByOneAndStopsAtTheEnd) {
   EXPECT_EQ(page(), (Page{"C03", "C04", "C05", "C06", "C07"}));
   EXPECT_EQ(highlighted(), "C07");
   EXPECT_EQ(browse().control(kList).thumb, 100);
-  EXPECT_EQ(CUS.CUSTNUMBER, "C07");
+  EXPECT_EQ(CUS->CUSTNUMBER, "C07");
 
   ui().key(kList, rt::KEY_CTRLHOME);
   EXPECT_EQ(page(), (Page{"C01", "C02", "C03", "C04", "C05"}));
@@ -184,7 +184,7 @@ TEST_F(Locators, OneTypedCharacterLocatesUnderEachTabAndNeverAccumulates) {
     ui().typeChar(kList, c.ch);
     EXPECT_EQ(page(2), c.pageAfter);
     EXPECT_EQ(highlighted(2), c.highlightAfter);
-    EXPECT_EQ(CUS.COMPANY, c.highlightAfter);
+    EXPECT_EQ(CUS->COMPANY, c.highlightAfter);
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(BrowseTest, TheLocatorOfATwoComponentKeyClearsTheLaterComponent) {
     auto it = std::find(numbers.begin(), numbers.end(), "Z900");
     ASSERT_NE(it, numbers.end());
     ui().click(kList, static_cast<int>(it - numbers.begin()) + 1);
-    ASSERT_EQ(data::INV.NUM, "Z900");
+    ASSERT_EQ(data::INV->NUM, "Z900");
     ui().typeChar(kList, c.ch);
     EXPECT_EQ(highlighted(), c.highlightAfter);
     ui().close();
@@ -262,7 +262,7 @@ TEST_F(BrowseTest, SelectModeOpensAtTheCallersValue) {
   addCustomers(10);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    CUS.CUSTNUMBER = c.value;
+    CUS->CUSTNUMBER = c.value;
     start(customersConfig(), customersWindow(), RequestSelect);
     EXPECT_EQ(page(), c.pageAfter);
     EXPECT_EQ(highlighted(), c.highlightAfter);
@@ -272,7 +272,7 @@ TEST_F(BrowseTest, SelectModeOpensAtTheCallersValue) {
     ui().key(kList, rt::KEY_ENTER);  // Select is the default button
     EXPECT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
-    EXPECT_EQ(CUS.CUSTNUMBER, c.highlightAfter);
+    EXPECT_EQ(CUS->CUSTNUMBER, c.highlightAfter);
   }
 }
 
@@ -280,13 +280,13 @@ TEST_F(BrowseTest, DoubleClickInSelectModeEndsWithTheWholeRecord) {
   addCustomer("C01", "First", "1 Elm Street");
   addCustomer("C02", "Second", "2 Oak Road");
   addCustomer("C03", "Third", "3 Ash Lane");
-  CUS.CUSTNUMBER = "C01";
+  CUS->CUSTNUMBER = "C01";
   start(customersConfig(), customersWindow(), RequestSelect);
   ui().doubleClick(kList, 2);
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(CUS.CUSTNUMBER, "C02");
-  EXPECT_EQ(CUS.ADDRESS, "2 Oak Road");  // not a column: the record was read again in full
+  EXPECT_EQ(CUS->CUSTNUMBER, "C02");
+  EXPECT_EQ(CUS->ADDRESS, "2 Oak Road");  // not a column: the record was read again in full
   EXPECT_EQ(data::useCountOf(CUSTOMER), 0);
 }
 
@@ -309,21 +309,21 @@ TEST_F(BrowseTest, MaintenanceModeHidesSelectAndCloseCancels) {
 
 TEST_F(BrowseTest, ThePopupOfASelectBrowseSelectsTheRowClicked) {
   addCustomers(3);
-  CUS.CUSTNUMBER = "C01";
+  CUS->CUSTNUMBER = "C01";
   start(customersConfig(), customersWindow(), RequestSelect);
   ui().rightClick(kList, 3);
   EXPECT_EQ(engine().PopupText, "&Insert|&Change|&Delete|-|&SELECT");
   ui().choose(4);
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(CUS.CUSTNUMBER, "C03");
+  EXPECT_EQ(CUS->CUSTNUMBER, "C03");
 }
 
 // The caller of a select browse takes the buffer as the user's choice: nothing but a Select of
 // a row answers completed, not the close box after an update form, nor Select on an empty page.
 TEST_F(BrowseTest, ASelectBrowseAnswersCompletedOnlyForARowSelected) {
   addCustomers(3);
-  CUS.CUSTNUMBER = "C01";
+  CUS->CUSTNUMBER = "C01";
   start(customersConfig(), customersWindow(), RequestSelect);
   ui().press("?INSERT");
   ui().type("?CUS:CUSTNUMBER", "C04");
@@ -383,7 +383,7 @@ TEST_F(BrowseTest, ACancelledInsertKeepsThePageAndTheHighlightedRecord) {
   ui().key(kList, rt::KEY_INSERT);
   ui().press("?CANCEL");
   EXPECT_EQ(highlighted(), "C04");
-  EXPECT_EQ(CUS.CUSTNUMBER, "C04");
+  EXPECT_EQ(CUS->CUSTNUMBER, "C04");
 }
 
 TEST_F(BrowseTest, ChangeOpensTheFormOnTheHighlightedRecordAndShowsItsNewPlace) {
@@ -437,9 +437,9 @@ TEST_F(BrowseTest, WithoutItsUpdateFormNoMaintenanceIsOffered) {
 
 int renumberC03(const std::filesystem::path& dir) {
   if (!data::connectDataDirectory(dir).ok() || CUSTOMER.open() != files::kOk) return 1;
-  CUS.CUSTNUMBER = "C03";
+  CUS->CUSTNUMBER = "C03";
   if (CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")) != files::kOk) return 2;
-  CUS.CUSTNUMBER = "C08X";
+  CUS->CUSTNUMBER = "C08X";
   if (CUSTOMER.change() != files::kOk) return 3;
   CUSTOMER.close();
   data::disconnectDataDirectory();
@@ -476,7 +476,7 @@ TEST_F(BrowseTest, RegainingFocusShowsARecordRenumberedByAnotherStationAtItsNewP
 // What another station does to the customers C01..C10 meanwhile.
 int deleteCustomer(const std::filesystem::path& dir, const char* number) {
   if (!data::connectDataDirectory(dir).ok() || CUSTOMER.open() != files::kOk) return 1;
-  CUS.CUSTNUMBER = number;
+  CUS->CUSTNUMBER = number;
   if (CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")) != files::kOk) return 2;
   if (CUSTOMER.remove() != files::kOk) return 3;
   CUSTOMER.close();
@@ -487,9 +487,9 @@ int deleteC03(const std::filesystem::path& dir) { return deleteCustomer(dir, "C0
 int deleteC05(const std::filesystem::path& dir) { return deleteCustomer(dir, "C05"); }
 int renameC02(const std::filesystem::path& dir) {
   if (!data::connectDataDirectory(dir).ok() || CUSTOMER.open() != files::kOk) return 1;
-  CUS.CUSTNUMBER = "C02";
+  CUS->CUSTNUMBER = "C02";
   if (CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")) != files::kOk) return 2;
-  CUS.COMPANY = "Renamed elsewhere";
+  CUS->COMPANY = "Renamed elsewhere";
   if (CUSTOMER.change() != files::kOk) return 3;
   CUSTOMER.close();
   data::disconnectDataDirectory();
@@ -536,7 +536,7 @@ TEST_F(BrowseTest, WhenTheHighlightedRecordHasGoneTheRebuiltPageHighlightsItsLas
 TEST_F(BrowseTest, ARowWhoseRecordWasDeletedElsewhereCannotBeChosen) {
   addCustomers(5);
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "C01";
+  CUS->CUSTNUMBER = "C01";
   start(customersConfig(), customersWindow(), RequestSelect);
   ui().click(kList, 3);
   ASSERT_EQ(highlighted(), "C03");
@@ -551,7 +551,7 @@ TEST_F(BrowseTest, ARowWhoseRecordWasDeletedElsewhereCannotBeChosen) {
   ui().press("?SELECT");
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(CUS.CUSTNUMBER.str(), next);
+  EXPECT_EQ(CUS->CUSTNUMBER.str(), next);
 }
 
 TEST_F(BrowseTest, TheRecordHandedToTheFormIsWatchedForOtherStationsChanges) {
@@ -603,7 +603,7 @@ engines::BrowseConfig phonesConfig() {
   c.fileDescription = "Phones";
   c.columns = {"PHO:CUSTNUMBER", "PHO:PHONE"};
   c.orders = {{"PHO:KEYCUSTNUMBER", "", "PHO:CUSTNUMBER"}};
-  c.range = engines::BrowseRange{qv::cellOf(CUS.CUSTNUMBER), "PHO:CUSTNUMBER",
+  c.range = engines::BrowseRange{qv::cellOf(CUS->CUSTNUMBER), "PHO:CUSTNUMBER",
                                  "BRW4::Sort1:Reset:CUS:CustNumber",
                                  "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
   c.updateProcedure = kPhoneForm;
@@ -625,7 +625,7 @@ void PhoneOwner() {
   rt::ControlDesc number;
   number.kind = rt::ControlKind::Entry;
   number.name = "?CUS:CUSTNUMBER";
-  number.use = qv::cellOf(CUS.CUSTNUMBER);
+  number.use = qv::cellOf(CUS->CUSTNUMBER);
   number.picture = "s7";
   number.at = {4, 4, 40, 12};
   rt::ControlDesc list;
@@ -667,7 +667,7 @@ TEST_F(BrowseTest, ARangedListShowsTheParentsRecordsAndInsertsUnderTheRange) {
   addPhone("C02", 5550201);
   addPhone("C02", 5550202);
   addPhone("C03", 5550301);
-  CUS.CUSTNUMBER = "C02";
+  CUS->CUSTNUMBER = "C02";
   title_ = "Test Owner";
   s.runtime().start(PhoneOwner);
   ui().run();
@@ -712,7 +712,7 @@ TEST_F(BrowseTest, MovingTheParentRebuildsTheRangedPageAroundItsOldFirstRow) {
   title_ = "Test Owner";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
-    CUS.CUSTNUMBER = c.from;
+    CUS->CUSTNUMBER = c.from;
     s.runtime().start(PhoneOwner);
     ui().run();
     ui().type("?CUS:CUSTNUMBER", "C02");

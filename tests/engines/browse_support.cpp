@@ -72,13 +72,13 @@ void runForm(files::DataFile& file, const char* title, std::vector<ControlDesc> 
 
 void TestUpdateCustomer() {
   runForm(CUSTOMER, kCustomerFormTitle,
-          {entry("?CUS:CUSTNUMBER", qv::cellOf(CUS.CUSTNUMBER), "s7", 10),
-           entry("?CUS:COMPANY", qv::cellOf(CUS.COMPANY), "s30", 30)});
+          {entry("?CUS:CUSTNUMBER", qv::cellOf(CUS->CUSTNUMBER), "s7", 10),
+           entry("?CUS:COMPANY", qv::cellOf(CUS->COMPANY), "s30", 30)});
 }
 
 void TestUpdatePhones() {
-  g_phoneOwnerAtEntry = PHO.CUSTNUMBER.str();
-  runForm(PHONES, kPhoneFormTitle, {entry("?PHO:PHONE", qv::cellOf(PHO.PHONE), "", 10)});
+  g_phoneOwnerAtEntry = PHO->CUSTNUMBER.str();
+  runForm(PHONES, kPhoneFormTitle, {entry("?PHO:PHONE", qv::cellOf(PHO->PHONE), "", 10)});
 }
 
 const rt::ProcedureRegistration registerCustomerForm(kCustomerForm, &TestUpdateCustomer);
@@ -152,9 +152,9 @@ void BrowseTest::addCustomer(const std::string& number, const std::string& name,
     ASSERT_EQ(data::openOrCreate(CUSTOMER), files::kOk);
   }
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = number;
-  CUS.COMPANY = name;
-  CUS.ADDRESS = address;
+  CUS->CUSTNUMBER = number;
+  CUS->COMPANY = name;
+  CUS->ADDRESS = address;
   ASSERT_EQ(CUSTOMER.add(), files::kOk) << number;
   CUSTOMER.clear();
 }
@@ -172,9 +172,9 @@ void BrowseTest::addItem(const std::string& number, const std::string& location,
     ASSERT_EQ(data::openOrCreate(data::QVINV), files::kOk);
   }
   data::QVINV.clear();
-  data::INV.NUM = number;
-  data::INV.LOC = location;
-  data::INV.VNDNO = vendor;
+  data::INV->NUM = number;
+  data::INV->LOC = location;
+  data::INV->VNDNO = vendor;
   ASSERT_EQ(data::QVINV.add(), files::kOk) << number;
   data::QVINV.clear();
 }
@@ -184,8 +184,8 @@ void BrowseTest::addPhone(const std::string& customer, int32_t phone) {
     ASSERT_EQ(data::openOrCreate(PHONES), files::kOk);
   }
   PHONES.clear();
-  PHO.CUSTNUMBER = customer;
-  PHO.PHONE = phone;
+  PHO->CUSTNUMBER = customer;
+  PHO->PHONE = phone;
   ASSERT_EQ(PHONES.add(), files::kOk);
   PHONES.clear();
 }

@@ -41,17 +41,17 @@ void CustomerForm() {
   static const engines::UpdateFormConfig config = [] {
     engines::UpdateFormConfig c;
     c.window.title = "Customer";
-    c.window.controls = {entry("?CUS:CUSTNUMBER", cellOf(CUS.CUSTNUMBER), "s7"),
-                         entry("?CUS:COMPANY", cellOf(CUS.COMPANY), "s30"),
-                         entry("?CUS:AREC", cellOf(CUS.AREC), "s1")};
+    c.window.controls = {entry("?CUS:CUSTNUMBER", cellOf(CUS->CUSTNUMBER), "s7"),
+                         entry("?CUS:COMPANY", cellOf(CUS->COMPANY), "s30"),
+                         entry("?CUS:AREC", cellOf(CUS->AREC), "s1")};
     for (auto& b : formButtons()) c.window.controls.push_back(b);
     c.file = &CUSTOMER;
     c.duplicateKey = "CUS:KeyCustNumber";
-    c.prime = [](engines::UpdateForm&) { CUS.AREC = "Y"; };
+    c.prime = [](engines::UpdateForm&) { CUS->AREC = "Y"; };
     c.handlers = {{"?CUS:COMPANY", rt::EVENT_ACCEPTED, [](engines::UpdateForm& form) {
                      g_seen.push_back(std::string("accepted") +
                                       (form.window().validating() ? " in pass" : ""));
-                     if (CUS.COMPANY.blank()) {
+                     if (CUS->COMPANY.blank()) {
                        form.window().select(form.field());
                        form.window().stopValidateAll();
                        form.CycleFlag = 1;
@@ -93,9 +93,9 @@ void ItemForm() {
   static const engines::UpdateFormConfig config = [] {
     engines::UpdateFormConfig c;
     c.window.title = "Item";
-    c.window.controls = {entry("?INV:NUM", cellOf(INV.NUM), "s15"),
-                         entry("?INV:LOC", cellOf(INV.LOC), "s12"),
-                         entry("?INV:DESC", cellOf(INV.DESC), "s25")};
+    c.window.controls = {entry("?INV:NUM", cellOf(INV->NUM), "s15"),
+                         entry("?INV:LOC", cellOf(INV->LOC), "s12"),
+                         entry("?INV:DESC", cellOf(INV->DESC), "s25")};
     for (auto& b : formButtons()) c.window.controls.push_back(b);
     c.file = &QVINV;
     c.files = {&QVINV, &QVLOCS};
@@ -103,7 +103,7 @@ void ItemForm() {
     engines::FormLookup l;
     l.when = engines::FormLookup::When::OnSelected;
     l.control = "?INV:LOC";
-    l.field = cellOf(INV.LOC);
+    l.field = cellOf(INV->LOC);
     l.file = &QVLOCS;
     l.key = "LOC:LOCNDX";
     l.keyField = "LOC:LOCNO";
@@ -150,9 +150,9 @@ QV_PROCEDURE(AnswerCompleted);
 engines::UpdateFormConfig saleForm(const char* browse) {
   engines::UpdateFormConfig c;
   c.window.title = "Sale";
-  c.window.controls = {entry("?SAL:INVOICENUMBER", cellOf(SAL.INVOICENUMBER), "n_8"),
-                       entry("?SAL:CUSTNUMBER", cellOf(SAL.CUSTNUMBER), "s7"),
-                       display("?SAL:INVOICENOTE", cellOf(SAL.INVOICENOTE), "s30")};
+  c.window.controls = {entry("?SAL:INVOICENUMBER", cellOf(SAL->INVOICENUMBER), "n_8"),
+                       entry("?SAL:CUSTNUMBER", cellOf(SAL->CUSTNUMBER), "s7"),
+                       display("?SAL:INVOICENOTE", cellOf(SAL->INVOICENOTE), "s30")};
   for (auto& b : formButtons()) c.window.controls.push_back(b);
   c.file = &SALES;
   c.files = {&CUSTOMER, &SALES};
@@ -160,14 +160,14 @@ engines::UpdateFormConfig saleForm(const char* browse) {
   engines::FormLookup l;
   l.when = engines::FormLookup::When::OnAccepted;
   l.control = "?SAL:CUSTNUMBER";
-  l.field = cellOf(SAL.CUSTNUMBER);
+  l.field = cellOf(SAL->CUSTNUMBER);
   l.file = &CUSTOMER;
   l.key = "CUS:KEYCUSTNUMBER";
   l.keyField = "CUS:CUSTNUMBER";
   l.browse = browse;
   l.fieldName = "SAL:CustNumber";
   l.fileDescription = "Customer";
-  l.after = [](engines::UpdateForm&) { SAL.INVOICENOTE = CUS.COMPANY; };
+  l.after = [](engines::UpdateForm&) { SAL->INVOICENOTE = CUS->COMPANY; };
   c.lookups = {l};
   return c;
 }
@@ -194,16 +194,16 @@ void StartedForm() {
   static const engines::UpdateFormConfig config = [] {
     engines::UpdateFormConfig c;
     c.window.title = "Started";
-    c.window.controls = {entry("?CUS:CUSTNUMBER", cellOf(CUS.CUSTNUMBER), "s7"),
-                         entry("?CUS:AREC", cellOf(CUS.AREC), "s1")};
+    c.window.controls = {entry("?CUS:CUSTNUMBER", cellOf(CUS->CUSTNUMBER), "s7"),
+                         entry("?CUS:AREC", cellOf(CUS->AREC), "s1")};
     for (auto& b : formButtons()) c.window.controls.push_back(b);
     c.file = &CUSTOMER;
-    c.prime = [](engines::UpdateForm&) { CUS.AREC = "Y"; };
+    c.prime = [](engines::UpdateForm&) { CUS->AREC = "Y"; };
     c.start = [](engines::UpdateForm& form) {
-      g_start.arec = CUS.AREC.str();
+      g_start.arec = CUS->AREC.str();
       g_start.window = form.hasWindow();
       ++g_start.runs;
-      MCUSTNO = CUS.CUSTNUMBER;
+      MCUSTNO = CUS->CUSTNUMBER;
     };
     return c;
   }();
@@ -214,25 +214,25 @@ class Forms : public FormTest {
  protected:
   void addCustomer(const char* number, const char* name) {
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = number;
-    CUS.COMPANY = name;
+    CUS->CUSTNUMBER = number;
+    CUS->COMPANY = name;
     ASSERT_EQ(CUSTOMER.add(), 0);
   }
   void readCustomer(const char* number) {
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = number;
+    CUS->CUSTNUMBER = number;
     CUSTOMER.watch();
     ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
   }
   void addLocation(const char* code) {
     QVLOCS.clear();
-    LOC.LOCNO = code;
+    LOC->LOCNO = code;
     ASSERT_EQ(QVLOCS.add(), 0);
   }
   void addSale(int32_t number, const char* customer) {
     SALES.clear();
-    SAL.INVOICENUMBER = number;
-    SAL.CUSTNUMBER = customer;
+    SAL->INVOICENUMBER = number;
+    SAL->CUSTNUMBER = customer;
     ASSERT_EQ(SALES.add(), 0);
   }
 };
@@ -420,7 +420,7 @@ TEST_F(Forms, ARefusedDeleteIsOfferedAgainUntilItSucceedsOrTheUserGivesUp) {
   EXPECT_FALSE(formOpen("Customer"));
 
   // The invoice goes meanwhile; the next try deletes the customer.
-  SAL.INVOICENUMBER = 1;
+  SAL->INVOICENUMBER = 1;
   ASSERT_EQ(SALES.get(SALES.key("SAL:KEYSALESNUMBER")), 0);
   ASSERT_EQ(SALES.remove(), 0);
   ui().answer(rt::BUTTON_YES);
@@ -442,7 +442,7 @@ TEST_F(Forms, ARefusedDeleteIsOfferedAgainUntilItSucceedsOrTheUserGivesUp) {
     EXPECT_EQ(response, ResponseCancelled);
     EXPECT_EQ(column(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER"),
               (std::vector<std::string>{"C2"}));
-    SAL.INVOICENUMBER = 2;
+    SAL->INVOICENUMBER = 2;
     ASSERT_EQ(SALES.get(SALES.key("SAL:KEYSALESNUMBER")), 0);
     ASSERT_EQ(SALES.remove(), 0);
     readCustomer("C2");
@@ -455,8 +455,8 @@ TEST_F(Forms, DeletingGoesThroughTheFilesRules) {
   addCustomer("C1", "Acme");
   for (int32_t n : {1, 2}) {
     PHONES.clear();
-    PHO.CUSTNUMBER = "C1";
-    PHO.PHONE = n;
+    PHO->CUSTNUMBER = "C1";
+    PHO->PHONE = n;
     ASSERT_EQ(PHONES.add(), 0);
   }
   readCustomer("C1");
@@ -478,7 +478,7 @@ class LookupOnEntering : public Forms {
   }
   void open(const char* location) {
     QVINV.clear();
-    INV.LOC = location;
+    INV->LOC = location;
     call(ItemForm, RequestInsert);
     ASSERT_EQ(ui().top().title(), "Item");
     EXPECT_EQ(ui().focusName(), "?INV:NUM");
@@ -495,7 +495,7 @@ TEST_F(LookupOnEntering, AValueThatNamesNoRecordOpensTheBrowseAndThePickFillsThe
   EXPECT_EQ(ui().focusName(), "?INV:LOC");
 
   ui().tab();
-  EXPECT_EQ(INV.LOC, "B2");
+  EXPECT_EQ(INV->LOC, "B2");
 }
 
 // The browse's answer becomes the form's, but the location it filled in is an edit like any
@@ -560,7 +560,7 @@ class LookupOnAccepting : public Forms {
   }
   void open(void (*form)()) {
     SALES.clear();
-    SAL.INVOICENUMBER = 5;
+    SAL->INVOICENUMBER = 5;
     call(form, RequestInsert);
     ASSERT_EQ(ui().top().title(), "Sale");
   }

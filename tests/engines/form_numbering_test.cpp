@@ -35,13 +35,13 @@ void NumberedInvoice() {
   static const engines::UpdateFormConfig config = [] {
     engines::UpdateFormConfig c;
     c.window.title = "Invoice";
-    c.window.controls = {entry("?SAL:INVOICENUMBER", cellOf(SAL.INVOICENUMBER), "n_8"),
-                         entry("?SAL:CUSTNUMBER", cellOf(SAL.CUSTNUMBER), "s7")};
+    c.window.controls = {entry("?SAL:INVOICENUMBER", cellOf(SAL->INVOICENUMBER), "n_8"),
+                         entry("?SAL:CUSTNUMBER", cellOf(SAL->CUSTNUMBER), "s7")};
     for (auto& b : formButtons()) c.window.controls.push_back(b);
     c.file = &SALES;
     c.duplicateKey = "SAL:KeySalesNumber";
     c.prime = [](engines::UpdateForm&) {
-      SAL.CONO = "1";
+      SAL->CONO = "1";
       if (g_primed) g_primed();
     };
     c.autoNumber = engines::FormAutoNumber{"SAL:KEYSALESNUMBER", "Sales"};
@@ -75,10 +75,10 @@ int numberOneInvoice(const std::filesystem::path& dir) {
   ui::Headless& ui = station.ui();
   ui.run();
   if (!ui.hasWindow() || ui.top().title() != "Invoice") return 100;
-  ui.type("?SAL:CUSTNUMBER", "C" + std::to_string(SAL.INVOICENUMBER));
+  ui.type("?SAL:CUSTNUMBER", "C" + std::to_string(SAL->INVOICENUMBER));
   ui.press("?OK");
   if (!ended || response != ResponseCompleted) return 101;
-  return SAL.INVOICENUMBER;
+  return SAL->INVOICENUMBER;
 }
 QV_STATION_SCENARIO("form-number-invoice", numberOneInvoice);
 
@@ -87,8 +87,8 @@ class Numbering : public FormTest {
   void TearDown() override { g_primed = nullptr; }
   void addInvoice(int32_t number, const char* customer) {
     SALES.clear();
-    SAL.INVOICENUMBER = number;
-    SAL.CUSTNUMBER = customer;
+    SAL->INVOICENUMBER = number;
+    SAL->CUSTNUMBER = customer;
     ASSERT_EQ(SALES.add(), 0);
   }
   std::vector<std::string> numbers() {

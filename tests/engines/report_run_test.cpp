@@ -87,8 +87,8 @@ class ReportRunTest : public ::testing::Test {
     files::SaveArea kept = QVLOCS.save();
     for (int i = from; i <= to; ++i) {
       QVLOCS.clear();
-      LOC.LOCNO = code(i);
-      LOC.LOCDESC = "Shelf " + std::to_string(i);
+      LOC->LOCNO = code(i);
+      LOC->LOCDESC = "Shelf " + std::to_string(i);
       ASSERT_EQ(QVLOCS.add(), files::kOk);
     }
     QVLOCS.restore(kept);
@@ -465,12 +465,12 @@ TEST_F(ReportRunTest, RowsOfAJoinCountTheirPrimaryRecordOnce) {
   ASSERT_EQ(data::openOrCreate(data::PHONES), files::kOk);
   for (int c = 1; c <= 4; ++c) {
     data::CUSTOMER.clear();
-    data::CUS.CUSTNUMBER = "C" + std::to_string(c);
+    data::CUS->CUSTNUMBER = "C" + std::to_string(c);
     ASSERT_EQ(data::CUSTOMER.add(), files::kOk);
     for (int p = 1; p <= 3; ++p) {
       data::PHONES.clear();
-      data::PHO.CUSTNUMBER = "C" + std::to_string(c);
-      data::PHO.PHONE = c * 100 + p;
+      data::PHO->CUSTNUMBER = "C" + std::to_string(c);
+      data::PHO->PHONE = c * 100 + p;
       ASSERT_EQ(data::PHONES.add(), files::kOk);
     }
   }
@@ -528,7 +528,7 @@ TEST_F(ReportRunTest, AReportMayReplaceTheReadingLoop) {
   };
   config.loop.tick = [](ReportRun& run) {
     for (int i = 1; i <= 3; ++i) {
-      data::LOC.LOCNO = "own " + std::to_string(i);
+      data::LOC->LOCNO = "own " + std::to_string(i);
       run.printDetail();
       run.showPercent(i * 30);
     }

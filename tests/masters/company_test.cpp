@@ -92,7 +92,7 @@ TEST_F(Companies, APickIsCompletedOnlyWhenACompanyIsSelected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     COMPANY.clear();
-    COM.CONO = "2";
+    COM->CONO = "2";
     call(VIEWCOMPANY, RequestSelect);
     EXPECT_TRUE(ui().visible("?SELECT"));
     EXPECT_EQ(highlighted(1), "2");
@@ -124,8 +124,8 @@ TEST_F(Companies, APickIsCompletedOnlyWhenACompanyIsSelected) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, c.response);
     if (c.chosen) {
-      EXPECT_EQ(COM.CONO, c.chosen);
-      EXPECT_EQ(COM.CO1, "Second Street Traders");
+      EXPECT_EQ(COM->CONO, c.chosen);
+      EXPECT_EQ(COM->CO1, "Second Street Traders");
     }
   }
 }
@@ -194,7 +194,7 @@ TEST_F(Companies, TheFormShowsItsFieldsInOrderWithTheirPicturesLabelsAndStatusTe
 
 TEST_F(Companies, ANewCompanyIsPrimedAndEverySaveWritesTheFootLines) {
   COMPANY.clear();
-  COM.STMTTITLE = "From the caller";  // the browse clears the buffer; the form keeps it
+  COM->STMTTITLE = "From the caller";  // the browse clears the buffer; the form keeps it
   call(COMPANYUPDATE, RequestInsert);
   EXPECT_EQ(ui().text("?COM:INVTITLE"), "INVOICE");
   EXPECT_EQ(ui().text("?COM:STMTTITLE"), "From the caller");
@@ -246,8 +246,8 @@ TEST_F(Companies, ASavedCompanyCarriesExactlyTheProgramsFootLines) {
                     {"COM:ANSWER", "Y"}});
     } else {
       readWatched(COMPANY, "COM:COMKEY", {{"COM:CONO", "1"}});
-      COM.INVBOTTOMCOMMENT = "x";
-      COM.STMTBOTTOMCOMMENT = "";
+      COM->INVBOTTOMCOMMENT = "x";
+      COM->STMTBOTTOMCOMMENT = "";
       ASSERT_EQ(COMPANY.change(), 0);
     }
     readWatched(COMPANY, "COM:COMKEY", {{"COM:CONO", "1"}});
@@ -257,10 +257,10 @@ TEST_F(Companies, ASavedCompanyCarriesExactlyTheProgramsFootLines) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
     readWatched(COMPANY, "COM:COMKEY", {{"COM:CONO", "1"}});
-    EXPECT_EQ(COM.INVBOTTOMCOMMENT.str(), "Quorvane Invoice");
-    EXPECT_EQ(COM.STMTBOTTOMCOMMENT.str(), "Quorvane Statement");
-    EXPECT_EQ(COM.CO2.str(), closeBox ? "2 Quay Street" : "1 Quay Street");
-    EXPECT_EQ(COM.ANSWER.str(), "Y");  // only a new company is primed
+    EXPECT_EQ(COM->INVBOTTOMCOMMENT.str(), "Quorvane Invoice");
+    EXPECT_EQ(COM->STMTBOTTOMCOMMENT.str(), "Quorvane Statement");
+    EXPECT_EQ(COM->CO2.str(), closeBox ? "2 Quay Street" : "1 Quay Street");
+    EXPECT_EQ(COM->ANSWER.str(), "Y");  // only a new company is primed
   }
 }
 

@@ -147,13 +147,13 @@ TEST_F(Inventory, PickingAnItemReturnsItsWholeRecord) {
   item("I1", "A1", "S1", "First");
   item("I2", "A1", "S1", "Second");
   QVINV.clear();
-  INV.NUM = "I2";
+  INV->NUM = "I2";
   call(VIEWINVENTORY, RequestSelect);
   EXPECT_EQ(highlighted(1), "I2");
   ui().press("?SELECT");
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(INV.DESC, "Second");
+  EXPECT_EQ(INV->DESC, "Second");
 }
 
 TEST_F(Inventory, AReadErrorInTheBrowseNamesTheFileQvinv) {
@@ -308,9 +308,9 @@ TEST_F(Inventory, TheTotalCostGivesTheLastUnitCostOfAnItemThatHasNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.onHand) + " " + c.lastCost + " " + c.total);
     QVINV.clear();
-    INV.NUM = "I1";
-    INV.ONHAND = std::stod(c.onHand);
-    INV.LASCOS = std::stod(c.lastCost);
+    INV->NUM = "I1";
+    INV->ONHAND = std::stod(c.onHand);
+    INV->LASCOS = std::stod(c.lastCost);
     call(UPDATEINVENTORY, RequestInsert);
     ui().type("?INV:TOTCOS", c.total);
     ui().tab();
@@ -321,15 +321,15 @@ TEST_F(Inventory, TheTotalCostGivesTheLastUnitCostOfAnItemThatHasNone) {
   }
   // Stored unrounded: the division is the item's own.
   QVINV.clear();
-  INV.NUM = "I1";
-  INV.ONHAND = 3;
+  INV->NUM = "I1";
+  INV->ONHAND = 3;
   call(UPDATEINVENTORY, RequestInsert);
   ui().type("?INV:TOTCOS", "10");
   ui().press("?OK");
   ASSERT_TRUE(ended);
-  INV.NUM = "I1";
+  INV->NUM = "I1";
   ASSERT_EQ(QVINV.get(QVINV.key("INV:INVNDX")), 0);
-  EXPECT_DOUBLE_EQ(INV.LASCOS, 10.0 / 3.0);
+  EXPECT_DOUBLE_EQ(INV->LASCOS, 10.0 / 3.0);
 }
 
 // Yes to the close box's question saves what OK would, also a value typed into the field not
@@ -347,9 +347,9 @@ TEST_F(Inventory, ALastCostTypedBeforeTheCloseBoxIsTheOneSaved) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
     QVINV.clear();
-    INV.NUM = closeBox ? "I2" : "I1";
+    INV->NUM = closeBox ? "I2" : "I1";
     ASSERT_EQ(QVINV.get(QVINV.key("INV:INVNDX")), 0);
-    EXPECT_DOUBLE_EQ(INV.LASCOS, 4.0);
+    EXPECT_DOUBLE_EQ(INV->LASCOS, 4.0);
   }
 }
 

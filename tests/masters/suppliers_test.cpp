@@ -85,15 +85,15 @@ TEST_F(Suppliers, PickingASupplierReturnsItsWholeRecord) {
   put(QVVENDOR, {{"VEN:VNUM", "B10"}, {"VEN:VNAME", "Best Paper"}, {"VEN:VCONTACT", "Ann"}});
   supplier("M05", "Mill Road Metals");
   QVVENDOR.clear();
-  VEN.VNUM = "C";
+  VEN->VNUM = "C";
   call(VIEWSUPPLIERS, RequestSelect);
   EXPECT_EQ(highlighted(1), "M05");
   EXPECT_TRUE(ui().visible("?SELECT"));
   ui().doubleClick("?LIST", 1);
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(VEN.VNUM, "B10");
-  EXPECT_EQ(VEN.VCONTACT, "Ann");
+  EXPECT_EQ(VEN->VNUM, "B10");
+  EXPECT_EQ(VEN->VCONTACT, "Ann");
 }
 
 TEST_F(Suppliers, AReadErrorInTheBrowseNamesTheFileQvvendor) {
@@ -182,7 +182,7 @@ TEST_F(Suppliers, ANewSupplierStartsAsTheClearedRecordAndIsStoredAsTyped) {
   ui().press("?OK");
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  VEN.VNUM = "S1";
+  VEN->VNUM = "S1";
   ASSERT_EQ(QVVENDOR.get(QVVENDOR.key("VEN:VNUMNDX")), 0);
   auto stored = fieldsOf(QVVENDOR);
   EXPECT_EQ(stored, (std::map<std::string, std::string>{{"VEN:VNUM", "S1"},
@@ -220,7 +220,7 @@ TEST_F(Suppliers, ANewTelephoneGoesUnderTheSupplierNumberTheFormShows) {
     EXPECT_EQ(ui().top().desc().name, "UPDATESUPLLIERPHONES$FORMWINDOW");
     EXPECT_EQ(ui().text("?STRING2"), "Suplier No.");
     EXPECT_EQ(ui().text("?MCUSTNO"), number);
-    EXPECT_EQ(VPH.VNUM, number);
+    EXPECT_EQ(VPH->VNUM, number);
     ui().type("?VPH:AREA", "308");
     ui().type("?VPH:PHONE", "5550101");
     ui().type("?VPH:DESC", "Warehouse");
@@ -228,7 +228,7 @@ TEST_F(Suppliers, ANewTelephoneGoesUnderTheSupplierNumberTheFormShows) {
     ASSERT_EQ(ui().top().title(), kForm);
     EXPECT_EQ(page(1), (Rows{number}));
     EXPECT_EQ(page(2), (Rows{"(308)"}));
-    EXPECT_EQ(VPH.VNUM, number);
+    EXPECT_EQ(VPH->VNUM, number);
     ui().press("?OK");
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCompleted);
@@ -324,7 +324,7 @@ TEST_F(Suppliers, ADeleteIsRefusedWhilePurchasesOrTelephonesNameTheSupplier) {
     EXPECT_EQ(page(1), (Rows{"S1"}));
   };
   refusedNaming("Purchase");
-  PUR.INVOICENO = 77;
+  PUR->INVOICENO = 77;
   ASSERT_EQ(PURCHASE.get(PURCHASE.key("PUR:KEYPURCHNUMBER")), 0);
   ASSERT_EQ(PURCHASE.remove(), 0);
   refusedNaming("VPhones");

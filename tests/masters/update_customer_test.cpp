@@ -178,10 +178,10 @@ TEST_F(CustomerForm, TheBalanceForwardIsAddedToTheReceivableEachTimeItIsEntered)
   change("C1");
   ui().type("?CUS:DAY30", "100");
   ui().tab();
-  EXPECT_EQ(CUS.CURRREC.toString(), "150.00");
+  EXPECT_EQ(CUS->CURRREC.toString(), "150.00");
   ui().type("?CUS:DAY30", "100.00");  // the same amount entered again
   ui().tab();
-  EXPECT_EQ(CUS.CURRREC.toString(), "250.00");
+  EXPECT_EQ(CUS->CURRREC.toString(), "250.00");
   ui().type("?CUS:DAY30", "-20");  // by hand, a credit
   ui().press("?OK");
   ASSERT_TRUE(ended);
@@ -250,7 +250,7 @@ TEST_F(CustomerForm, ABalanceTheReceivableCannotHoldIsRefusedAndTheFieldGoesBack
   ui().answer(rt::BUTTON_OK);
   EXPECT_EQ(ui().text("?CUS:DAY30"), "       7.00");
   EXPECT_EQ(ui().focusName(), "?CUS:DAY30");
-  EXPECT_EQ(CUS.CURRREC.toString(), "9999950.00");
+  EXPECT_EQ(CUS->CURRREC.toString(), "9999950.00");
   ui().type("?CUS:DAY30", "49.99");
   ui().press("?OK");
   ASSERT_TRUE(ended);
@@ -305,7 +305,7 @@ TEST_F(CustomerForm, ANumberAddedToACustomerGoesUnderItsNumber) {
   ui().press("?OK");
   ASSERT_EQ(ui().top().title(), kForm);
   EXPECT_EQ(page(4), (Rows{"Shop", "Mobile"}));
-  EXPECT_EQ(PHO.CUSTNUMBER, "C1");
+  EXPECT_EQ(PHO->CUSTNUMBER, "C1");
   EXPECT_EQ(ui().text("?CUS:CUSTNUMBER"), "C1");
 
   // The phone form's answer is the customer form's: an unchanged customer closes unasked.

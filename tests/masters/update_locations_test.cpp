@@ -31,9 +31,9 @@ int changeA1(const std::filesystem::path& dir) {
   qv::testing::Station other(dir);
   if (data::useFile(QVLOCS) != 0) return 2;
   QVLOCS.clear();
-  LOC.LOCNO = "A1";
+  LOC->LOCNO = "A1";
   if (QVLOCS.get(QVLOCS.key("LOC:LOCNDX")) != 0) return 3;
-  LOC.LOCDESC = "Changed elsewhere";
+  LOC->LOCDESC = "Changed elsewhere";
   if (QVLOCS.change() != 0) return 4;
   data::releaseFile(QVLOCS);
   qv::testing::reportReady();
@@ -50,8 +50,8 @@ class LocationForm : public ::testing::Test {
 
   void add(const char* code, const char* description = "") {
     QVLOCS.clear();
-    LOC.LOCNO = code;
-    LOC.LOCDESC = description;
+    LOC->LOCNO = code;
+    LOC->LOCDESC = description;
     ASSERT_EQ(QVLOCS.add(), 0);
   }
   void empty() {
@@ -65,7 +65,7 @@ class LocationForm : public ::testing::Test {
     files::DataFile::CurrentRecord current = QVLOCS.current();
     std::vector<std::string> out;
     QVLOCS.set(QVLOCS.key("LOC:LOCNDX"));
-    while (QVLOCS.next() == 0) out.push_back(LOC.LOCNO.str() + "/" + LOC.LOCDESC.str());
+    while (QVLOCS.next() == 0) out.push_back(LOC->LOCNO.str() + "/" + LOC->LOCDESC.str());
     QVLOCS.restore(buffer);
     QVLOCS.setCurrent(current);
     return out;
@@ -73,7 +73,7 @@ class LocationForm : public ::testing::Test {
   // The record read into the buffer with change watching, as the browse does before the form.
   void readWatched(const char* code) {
     QVLOCS.clear();
-    LOC.LOCNO = code;
+    LOC->LOCNO = code;
     QVLOCS.watch();
     ASSERT_EQ(QVLOCS.get(QVLOCS.key("LOC:LOCNDX")), 0);
   }
@@ -108,7 +108,7 @@ TEST_F(LocationForm, InsertAddsTheTypedLocationWithABlankDescription) {
   EXPECT_FALSE(ui().hasMessage());
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(LOC.LOCNO, "B7");  // the added record stays in the buffer for the browse
+  EXPECT_EQ(LOC->LOCNO, "B7");  // the added record stays in the buffer for the browse
   EXPECT_EQ(onFile(), (std::vector<std::string>{"B7/"}));
 }
 

@@ -76,10 +76,10 @@ void CustomerWithPhones() {
     d.title = "Test Customer";
     rt::ControlDesc number = control(rt::ControlKind::Entry, "?CUS:CUSTNUMBER", {40, 4, 40, 12});
     number.picture = "s7";
-    number.use = cellOf(CUS.CUSTNUMBER);
+    number.use = cellOf(CUS->CUSTNUMBER);
     rt::ControlDesc name = control(rt::ControlKind::Entry, "?CUS:COMPANY", {40, 18, 120, 12});
     name.picture = "s30";
-    name.use = cellOf(CUS.COMPANY);
+    name.use = cellOf(CUS->COMPANY);
     d.controls = {number,
                   name,
                   phoneList(),
@@ -95,13 +95,13 @@ void CustomerWithPhones() {
     engines::BrowseConfig list = phonesConfig();
     list.embedded = true;
     list.range =
-        engines::BrowseRange{cellOf(CUS.CUSTNUMBER),
+        engines::BrowseRange{cellOf(CUS->CUSTNUMBER),
                              "PHO:CUSTNUMBER",
                              "BRW4::Sort1:Reset:CUS:CustNumber",
                              "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)",
                              {}};
     c.list = list;
-    auto toGlobal = [](engines::UpdateForm&) { MCUSTNO = CUS.CUSTNUMBER; };
+    auto toGlobal = [](engines::UpdateForm&) { MCUSTNO = CUS->CUSTNUMBER; };
     c.handlers = {{"?CUS:CUSTNUMBER", rt::EVENT_SELECTED, toGlobal},
                   {"?CUS:CUSTNUMBER", rt::EVENT_ACCEPTED, toGlobal}};
     return c;
@@ -126,16 +126,16 @@ class PhoneForm : public ::testing::Test {
 
   void addPhone(const char* customer, int32_t area, int32_t phone, const char* what) {
     PHONES.clear();
-    PHO.CUSTNUMBER = customer;
-    PHO.AREA = area;
-    PHO.PHONE = phone;
-    PHO.DESCRIPTION = what;
+    PHO->CUSTNUMBER = customer;
+    PHO->AREA = area;
+    PHO->PHONE = phone;
+    PHO->DESCRIPTION = what;
     ASSERT_EQ(PHONES.add(), 0);
   }
   void addCustomer(const char* number, const char* name) {
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = number;
-    CUS.COMPANY = name;
+    CUS->CUSTNUMBER = number;
+    CUS->COMPANY = name;
     ASSERT_EQ(CUSTOMER.add(), 0);
   }
   // "CUSTOMER/area/phone/description" for every number on file, in customer order.
@@ -146,8 +146,8 @@ class PhoneForm : public ::testing::Test {
     std::vector<std::string> out;
     PHONES.set(PHONES.key("PHO:KEYCUSTNUMBER"));
     while (PHONES.next() == 0) {
-      out.push_back(PHO.CUSTNUMBER.str() + "/" + std::to_string(PHO.AREA) + "/" +
-                    std::to_string(PHO.PHONE) + "/" + PHO.DESCRIPTION.str());
+      out.push_back(PHO->CUSTNUMBER.str() + "/" + std::to_string(PHO->AREA) + "/" +
+                    std::to_string(PHO->PHONE) + "/" + PHO->DESCRIPTION.str());
     }
     PHONES.restore(buffer);
     PHONES.setCurrent(current);
@@ -176,7 +176,7 @@ class PhoneForm : public ::testing::Test {
 TEST_F(PhoneForm, ANewNumberBelongsToTheCustomerInMcustnoWhateverTheBufferHeld) {
   MCUSTNO = "C1";
   PHONES.clear();
-  PHO.CUSTNUMBER = "OTHER";
+  PHO->CUSTNUMBER = "OTHER";
   call(UPDATEPHONES, RequestInsert);
   ASSERT_EQ(ui().top().title(), "Update Records...");
   EXPECT_EQ(ui().text("?MCUSTNO"), "C1");
@@ -285,7 +285,7 @@ class EmbeddedList : public PhoneForm {
     addPhone("C2", 555, 2222222, "Office");
     addPhone("C1", 555, 1112222, "Fax");
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = "C1";
+    CUS->CUSTNUMBER = "C1";
     CUSTOMER.watch();
     ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
     call(CustomerWithPhones, RequestChange);
@@ -305,7 +305,7 @@ TEST_F(EmbeddedList, AnotherCustomerNumberRefillsTheListAtTheNextRefresh) {
   EXPECT_EQ(page(4), (std::vector<std::string>{"Shop", "Fax"}));  // no refresh yet
   ui().click("?LIST", 1);  // a new selection refreshes the window
   EXPECT_EQ(page(4), (std::vector<std::string>{"Office"}));
-  EXPECT_EQ(CUS.CUSTNUMBER, "C2");
+  EXPECT_EQ(CUS->CUSTNUMBER, "C2");
 }
 
 TEST_F(EmbeddedList, ANumberAddedFromTheListClosesTheFormWithoutTheSaveQuestion) {
@@ -341,24 +341,24 @@ TEST_F(EmbeddedList, OkAndCancelReReadTheHighlightedNumberFirst) {
     SCOPED_TRACE(c.button);
     if (std::string(c.button) == "?OK") {
       CUSTOMER.clear();
-      CUS.CUSTNUMBER = "C1";
+      CUS->CUSTNUMBER = "C1";
       CUSTOMER.watch();
       ASSERT_EQ(CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")), 0);
       call(CustomerWithPhones, RequestChange);
     }
     ended = false;
     ui().click("?LIST", 2);
-    ASSERT_EQ(PHO.DESCRIPTION, c.shown);
+    ASSERT_EQ(PHO->DESCRIPTION, c.shown);
     // The stored record changes behind the page.
     PHONES.set(PHONES.key("PHO:KEYCUSTNUMBER"));
-    while (PHONES.next() == 0 && PHO.DESCRIPTION != c.shown) {
+    while (PHONES.next() == 0 && PHO->DESCRIPTION != c.shown) {
     }
-    PHO.DESCRIPTION = c.stored;
+    PHO->DESCRIPTION = c.stored;
     ASSERT_EQ(PHONES.change(), 0);
-    PHO.DESCRIPTION = "not read";
+    PHO->DESCRIPTION = "not read";
     ui().press(c.button);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(PHO.DESCRIPTION, c.stored);
+    EXPECT_EQ(PHO->DESCRIPTION, c.stored);
   }
 }
 

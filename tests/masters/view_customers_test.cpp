@@ -40,9 +40,9 @@ class ViewCustomers : public ::testing::Test {
       ASSERT_EQ(data::openOrCreate(CUSTOMER), files::kOk);
     }
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = number;
-    CUS.COMPANY = name;
-    CUS.ADDRESS = address;
+    CUS->CUSTNUMBER = number;
+    CUS->COMPANY = name;
+    CUS->ADDRESS = address;
     ASSERT_EQ(CUSTOMER.add(), files::kOk);
     CUSTOMER.clear();
   }
@@ -83,14 +83,14 @@ class ViewCustomers : public ::testing::Test {
 TEST_F(ViewCustomers, WindowColumnsAndFormats) {
   add("C01", "Acme Trading");
   CUSTOMER.clear();
-  CUS.CUSTNUMBER = "C02";
-  CUS.COMPANY = "Best Foods";
-  CUS.PDSALES = 1234.5;
-  CUS.DEDUCT = Decimal<5, 4>::fromRaw(1000);
-  CUS.TAX1 = Decimal<5, 4>::fromRaw(500);
-  CUS.TAX2 = Decimal<5, 4>::fromRaw(725);
-  CUS.TAX3 = Decimal<5, 4>::fromRaw(9999);  // not a column
-  CUS.TOTALSALES = 98765.4;
+  CUS->CUSTNUMBER = "C02";
+  CUS->COMPANY = "Best Foods";
+  CUS->PDSALES = 1234.5;
+  CUS->DEDUCT = Decimal<5, 4>::fromRaw(1000);
+  CUS->TAX1 = Decimal<5, 4>::fromRaw(500);
+  CUS->TAX2 = Decimal<5, 4>::fromRaw(725);
+  CUS->TAX3 = Decimal<5, 4>::fromRaw(9999);  // not a column
+  CUS->TOTALSALES = 98765.4;
   ASSERT_EQ(CUSTOMER.add(), files::kOk);
   start();
 
@@ -142,29 +142,29 @@ TEST_F(ViewCustomers, TypingALetterLocatesUnderEitherTab) {
   EXPECT_EQ(column(2), (Page{"Adler", "Parker", "Quinn", "Stein", "Sutton"}));
   ui().typeChar("?LIST", "q");
   EXPECT_EQ(highlighted(2), "Quinn");
-  EXPECT_EQ(CUS.CUSTNUMBER, "B9");
+  EXPECT_EQ(CUS->CUSTNUMBER, "B9");
 }
 
 TEST_F(ViewCustomers, SelectModeOpensAtTheCallersCustomerAndReturnsTheWholeRecord) {
   addNumbered(15);  // one page is twelve rows
   add("C055", "Chosen", "5 Market Square");
-  CUS.CUSTNUMBER = "C05";
+  CUS->CUSTNUMBER = "C05";
   start(RequestSelect);
   EXPECT_EQ(column(1).front(), "C05");
   EXPECT_EQ(highlighted(), "C05");
   EXPECT_TRUE(ui().visible("?SELECT"));
-  EXPECT_TRUE(CUS.ADDRESS.blank());  // the list reads its columns only
+  EXPECT_TRUE(CUS->ADDRESS.blank());  // the list reads its columns only
 
   ui().doubleClick("?LIST", 2);
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(CUS.CUSTNUMBER, "C055");
-  EXPECT_EQ(CUS.ADDRESS, "5 Market Square");
+  EXPECT_EQ(CUS->CUSTNUMBER, "C055");
+  EXPECT_EQ(CUS->ADDRESS, "5 Market Square");
 }
 
 TEST_F(ViewCustomers, SelectModeNearTheEndCompletesThePageBackward) {
   addNumbered(15);
-  CUS.CUSTNUMBER = "C13";
+  CUS->CUSTNUMBER = "C13";
   start(RequestSelect);
   EXPECT_EQ(column(1), (Page{"C04", "C05", "C06", "C07", "C08", "C09", "C10", "C11", "C12", "C13",
                              "C14", "C15"}));

@@ -34,8 +34,8 @@ class ViewLocations : public ::testing::Test {
       ASSERT_EQ(data::openOrCreate(QVLOCS), files::kOk);
     }
     QVLOCS.clear();
-    LOC.LOCNO = code;
-    LOC.LOCDESC = description;
+    LOC->LOCNO = code;
+    LOC->LOCDESC = description;
     ASSERT_EQ(QVLOCS.add(), files::kOk);
     QVLOCS.clear();
   }
@@ -96,21 +96,21 @@ TEST_F(ViewLocations, SelectModeReturnsTheChosenLocation) {
   add("A1", "Front shelves");
   add("B1", "Back shelves");
   add("C1", "Cellar");
-  LOC.LOCNO = "b";
+  LOC->LOCNO = "b";
   start(RequestSelect);
   EXPECT_EQ(highlighted(), "B1");
   EXPECT_EQ(ui().top().defaultButton(), ui().top().feq("?SELECT"));
   ui().press("?SELECT");
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCompleted);
-  EXPECT_EQ(LOC.LOCNO, "B1");
-  EXPECT_EQ(LOC.LOCDESC, "Back shelves");
+  EXPECT_EQ(LOC->LOCNO, "B1");
+  EXPECT_EQ(LOC->LOCDESC, "Back shelves");
   EXPECT_EQ(data::useCountOf(QVLOCS), 0);
 }
 
 TEST_F(ViewLocations, ClosingTheBoxAnswersCancelled) {
   add("A1");
-  LOC.LOCNO = "A1";
+  LOC->LOCNO = "A1";
   start(RequestSelect);
   ui().close();
   ASSERT_TRUE(ended);

@@ -52,14 +52,14 @@ TEST_F(ListsOnPaper, ACustomerListOf200CustomersPrintsToAPdfOfAllItsPages) {
                 std::to_string(i) + " Main Street", i % 2 ? "Suite " + std::to_string(i % 9) : "",
                 cities[i % 3]);
     if (i % 3 == 0) {
-      data::CUS.DEDUCTDESC = "Discount";
-      data::CUS.DEDUCT = 0.05;
-      data::CUS.TAX1DESC = "State Tax";
-      data::CUS.TAX1 = 0.0625;
-      data::CUS.TAX2DESC = "County Tax";
-      data::CUS.TAX2 = 0.01;
-      data::CUS.TAX3DESC = "City Tax";
-      data::CUS.TAX3 = 0.0025;
+      data::CUS->DEDUCTDESC = "Discount";
+      data::CUS->DEDUCT = 0.05;
+      data::CUS->TAX1DESC = "State Tax";
+      data::CUS->TAX1 = 0.0625;
+      data::CUS->TAX2DESC = "County Tax";
+      data::CUS->TAX2 = 0.01;
+      data::CUS->TAX3DESC = "City Tax";
+      data::CUS->TAX3 = 0.0025;
       ASSERT_EQ(data::CUSTOMER.change(), files::kOk);
     }
   }

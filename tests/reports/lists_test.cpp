@@ -46,14 +46,14 @@ class Lists : public report_test::ReportTest {
                        const std::string& deductDesc, double deduct, double tax1, double tax2,
                        double tax3) {
     addCustomer(number, company, "12 Mill Lane", "Unit 4", "Ashford, KY 40601");
-    data::CUS.DEDUCTDESC = deductDesc;
-    data::CUS.DEDUCT = deduct;
-    data::CUS.TAX1DESC = "State Tax";
-    data::CUS.TAX1 = tax1;
-    data::CUS.TAX2DESC = "County Tax";
-    data::CUS.TAX2 = tax2;
-    data::CUS.TAX3DESC = "City Tax";
-    data::CUS.TAX3 = tax3;
+    data::CUS->DEDUCTDESC = deductDesc;
+    data::CUS->DEDUCT = deduct;
+    data::CUS->TAX1DESC = "State Tax";
+    data::CUS->TAX1 = tax1;
+    data::CUS->TAX2DESC = "County Tax";
+    data::CUS->TAX2 = tax2;
+    data::CUS->TAX3DESC = "City Tax";
+    data::CUS->TAX3 = tax3;
     ASSERT_EQ(data::CUSTOMER.change(), files::kOk);
   }
 

@@ -215,21 +215,21 @@ void ReportTest::addCustomer(const std::string& number, const std::string& compa
                              const std::string& address, const std::string& address2,
                              const std::string& city) {
   ready(data::CUSTOMER);
-  data::CUS.CUSTNUMBER = number;
-  data::CUS.COMPANY = company;
-  data::CUS.ADDRESS = address;
-  data::CUS.ADDRESS2 = address2;
-  data::CUS.CITYSTZIP = city;
+  data::CUS->CUSTNUMBER = number;
+  data::CUS->COMPANY = company;
+  data::CUS->ADDRESS = address;
+  data::CUS->ADDRESS2 = address2;
+  data::CUS->CITYSTZIP = city;
   ASSERT_EQ(data::CUSTOMER.add(), files::kOk);
 }
 
 void ReportTest::addPhone(const std::string& customer, int32_t area, int32_t phone,
                           const std::string& description) {
   ready(data::PHONES);
-  data::PHO.CUSTNUMBER = customer;
-  data::PHO.AREA = area;
-  data::PHO.PHONE = phone;
-  data::PHO.DESCRIPTION = description;
+  data::PHO->CUSTNUMBER = customer;
+  data::PHO->AREA = area;
+  data::PHO->PHONE = phone;
+  data::PHO->DESCRIPTION = description;
   ASSERT_EQ(data::PHONES.add(), files::kOk);
 }
 
@@ -237,29 +237,29 @@ void ReportTest::addSupplier(const std::string& number, const std::string& name,
                              const std::string& address, const std::string& address2,
                              const std::string& phone, const std::string& contact) {
   ready(data::QVVENDOR);
-  data::VEN.VNUM = number;
-  data::VEN.VNAME = name;
-  data::VEN.VADR1 = address;
-  data::VEN.VADR2 = address2;
-  data::VEN.VPHON = phone;
-  data::VEN.VCONTACT = contact;
+  data::VEN->VNUM = number;
+  data::VEN->VNAME = name;
+  data::VEN->VADR1 = address;
+  data::VEN->VADR2 = address2;
+  data::VEN->VPHON = phone;
+  data::VEN->VCONTACT = contact;
   ASSERT_EQ(data::QVVENDOR.add(), files::kOk);
 }
 
 void ReportTest::addSupplierPhone(const std::string& supplier, int32_t area, int32_t phone,
                                   const std::string& description) {
   ready(data::VPHONES);
-  data::VPH.VNUM = supplier;
-  data::VPH.AREA = area;
-  data::VPH.PHONE = phone;
-  data::VPH.DESC = description;
+  data::VPH->VNUM = supplier;
+  data::VPH->AREA = area;
+  data::VPH->PHONE = phone;
+  data::VPH->DESC = description;
   ASSERT_EQ(data::VPHONES.add(), files::kOk);
 }
 
 void ReportTest::addLocation(const std::string& number, const std::string& description) {
   ready(data::QVLOCS);
-  data::LOC.LOCNO = number;
-  data::LOC.LOCDESC = description;
+  data::LOC->LOCNO = number;
+  data::LOC->LOCDESC = description;
   ASSERT_EQ(data::QVLOCS.add(), files::kOk);
 }
 
