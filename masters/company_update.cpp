@@ -36,32 +36,31 @@ rt::WindowDesc window() {
   row("?COM:CO5", "City, State & Zip:", cellOf(COM->CO5), "s40", 104, 160, "Add3");
   row("?COM:COL", "Left Note:", cellOf(COM->COL), "s25", 118, 104, "Column Left");
   row("?COM:COR", "Right Note:", cellOf(COM->COR), "s25", 132, 104, "Column Right");
-  labelled(d, "?COM:INV", "Use cost for sales price? Y/N", cellOf(COM->INV), "s1", {6, 151, 118, 10},
-           {128, 150, 14, 12}, "Price Choice");
+  labelled(d, "?COM:INV", "Use cost for sales price? Y/N", cellOf(COM->INV), "s1",
+           {6, 151, 118, 10}, {128, 150, 14, 12}, "Price Choice");
   d.controls.push_back(button("?OK", "OK", {146, 168, 46, 14}, true));
   d.controls.push_back(button("?CANCEL", "Cancel", {198, 168, 46, 14}));
   return d;
 }
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    c.window = window();
-    c.file = &COMPANY;
-    c.files = {&COMPANY};
-    // COM:COMKEY allows duplicates: an add never meets a duplicate key.
-    c.prime = [](engines::UpdateForm&) {
-      COM->INVTITLE = "INVOICE";
-      COM->INV = "N";
-      COM->ANSWER = "N";
-    };
-    c.beforeOk = [](engines::UpdateForm&) {
-      COM->INVBOTTOMCOMMENT = "Quorvane Invoice";
-      COM->STMTBOTTOMCOMMENT = "Quorvane Statement";
-    };
-    return c;
-  }();
-  return config;
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  c.window = window();
+  c.file = &COMPANY;
+  c.files = {&COMPANY};
+  // COM:COMKEY allows duplicates: an add never meets a duplicate key.
+  c.prime = [](engines::UpdateForm&) {
+    COM->INVTITLE = "INVOICE";
+    COM->INV = "N";
+    COM->ANSWER = "N";
+  };
+  c.beforeOk = [](engines::UpdateForm&) {
+    COM->INVBOTTOMCOMMENT = "Quorvane Invoice";
+    COM->STMTBOTTOMCOMMENT = "Quorvane Statement";
+  };
+  return c;
 }
 
 }  // namespace

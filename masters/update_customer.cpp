@@ -125,24 +125,23 @@ engines::BrowseConfig telephones() {
   return c;
 }
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    c.window = window();
-    c.file = &CUSTOMER;
-    c.files = {&CUSTOMER, &PHONES};
-    c.duplicateKey = "CUS:KeyCustNumber";
-    c.prime = [](engines::UpdateForm&) { CUS->AREC = "Y"; };
-    addTelephoneList(c, telephones(),
-                     {cellOf(CUS->CUSTNUMBER), "?CUS:CUSTNUMBER", cellOf(PHO->CUSTNUMBER)});
-    // A customer whose account flag was cleared buys for cash.
-    c.handlers.push_back({"?CUS:CUSTNUMBER", rt::EVENT_ACCEPTED, [](engines::UpdateForm&) {
-                            if (CUS->AREC.blank()) CUS->AREC = "N";
-                          }});
-    c.handlers.push_back({"?CUS:DAY30", rt::EVENT_ACCEPTED, addBalanceForward});
-    return c;
-  }();
-  return config;
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  c.window = window();
+  c.file = &CUSTOMER;
+  c.files = {&CUSTOMER, &PHONES};
+  c.duplicateKey = "CUS:KeyCustNumber";
+  c.prime = [](engines::UpdateForm&) { CUS->AREC = "Y"; };
+  addTelephoneList(c, telephones(),
+                   {cellOf(CUS->CUSTNUMBER), "?CUS:CUSTNUMBER", cellOf(PHO->CUSTNUMBER)});
+  // A customer whose account flag was cleared buys for cash.
+  c.handlers.push_back({"?CUS:CUSTNUMBER", rt::EVENT_ACCEPTED, [](engines::UpdateForm&) {
+                          if (CUS->AREC.blank()) CUS->AREC = "N";
+                        }});
+  c.handlers.push_back({"?CUS:DAY30", rt::EVENT_ACCEPTED, addBalanceForward});
+  return c;
 }
 
 }  // namespace

@@ -93,21 +93,20 @@ engines::FormLookup lookup(std::string control, Cell field, files::DataFile& fil
   return l;
 }
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    c.window = window();
-    c.file = &QVINV;
-    c.files = {&QVINV, &QVLOCS, &QVVENDOR};
-    c.duplicateKey = "INV:INVNDX";
-    c.lookups = {
-        lookup("?INV:LOC", cellOf(INV->LOC), QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "VIEWLOCATIONS"),
-        lookup("?INV:VNDNO", cellOf(INV->VNDNO), QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM",
-               "VIEWSUPPLIERS")};
-    c.handlers = {{"?INV:TOTCOS", rt::EVENT_ACCEPTED, lastCostFromTotal}};
-    return c;
-  }();
-  return config;
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  c.window = window();
+  c.file = &QVINV;
+  c.files = {&QVINV, &QVLOCS, &QVVENDOR};
+  c.duplicateKey = "INV:INVNDX";
+  c.lookups = {
+      lookup("?INV:LOC", cellOf(INV->LOC), QVLOCS, "LOC:LOCNDX", "LOC:LOCNO", "VIEWLOCATIONS"),
+      lookup("?INV:VNDNO", cellOf(INV->VNDNO), QVVENDOR, "VEN:VNUMNDX", "VEN:VNUM",
+             "VIEWSUPPLIERS")};
+  c.handlers = {{"?INV:TOTCOS", rt::EVENT_ACCEPTED, lastCostFromTotal}};
+  return c;
 }
 
 }  // namespace

@@ -11,25 +11,24 @@ namespace qv::masters {
 
 namespace {
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    rt::WindowDesc& d = c.window;
-    d.name = "UPDATELOCATIONS$FORMWINDOW";
-    d.title = "Update Location";
-    d.at = {0, 0, 170, 70};
-    labelled(d, "?LOC:LOCNO", "Location:", cellOf(data::LOC->LOCNO), "s12", {8, 10, 40, 10},
-             {52, 9, 68, 12});
-    d.controls.push_back(button("?OK", "OK", {20, 32, 45, 14}, true));
-    d.controls.push_back(button("?CANCEL", "Cancel", {75, 32, 45, 14}));
-    d.controls.push_back(display("?ACTIONMESSAGE", Cell{}, "s40", {8, 54, 144, 10}));
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  rt::WindowDesc& d = c.window;
+  d.name = "UPDATELOCATIONS$FORMWINDOW";
+  d.title = "Update Location";
+  d.at = {0, 0, 170, 70};
+  labelled(d, "?LOC:LOCNO", "Location:", cellOf(data::LOC->LOCNO), "s12", {8, 10, 40, 10},
+           {52, 9, 68, 12});
+  d.controls.push_back(button("?OK", "OK", {20, 32, 45, 14}, true));
+  d.controls.push_back(button("?CANCEL", "Cancel", {75, 32, 45, 14}));
+  d.controls.push_back(display("?ACTIONMESSAGE", Cell{}, "s40", {8, 54, 144, 10}));
 
-    c.file = &data::QVLOCS;
-    c.files = {&data::QVLOCS};
-    c.duplicateKey = "LOC:LOCNDX";
-    return c;
-  }();
-  return config;
+  c.file = &data::QVLOCS;
+  c.files = {&data::QVLOCS};
+  c.duplicateKey = "LOC:LOCNDX";
+  return c;
 }
 
 }  // namespace

@@ -17,33 +17,32 @@ namespace {
 using data::VPH;
 using data::VPHONES;
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    rt::WindowDesc& d = c.window;
-    d.name = "UPDATESUPLLIERPHONES$FORMWINDOW";
-    d.title = "Update Records...";
-    d.at = {0, 0, 170, 110};
-    d.controls.push_back(prompt("?STRING2", "Suplier No.", {8, 8, 50, 10}));
-    d.controls.push_back(display("?MCUSTNO", cellOf(MCUSTNO), "s7", {64, 8, 40, 10}));
-    labelled(d, "?VPH:AREA", "Area:", cellOf(VPH->AREA), "P(###)P", {8, 24, 50, 10},
-             {64, 23, 30, 12});
-    labelled(d, "?VPH:PHONE", "Phone:", cellOf(VPH->PHONE), "P###-####P", {8, 40, 50, 10},
-             {64, 39, 40, 12});
-    labelled(d, "?VPH:DESC", "Desc:", cellOf(VPH->DESC), "s20", {8, 56, 50, 10}, {64, 55, 96, 12});
-    d.controls.push_back(button("?OK", "OK", {30, 74, 45, 14}, true));
-    d.controls.push_back(button("?CANCEL", "Cancel", {85, 74, 45, 14}));
-    d.controls.push_back(display("?ACTIONMESSAGE", Cell{}, "S40", {8, 94, 154, 10}));
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  rt::WindowDesc& d = c.window;
+  d.name = "UPDATESUPLLIERPHONES$FORMWINDOW";
+  d.title = "Update Records...";
+  d.at = {0, 0, 170, 110};
+  d.controls.push_back(prompt("?STRING2", "Suplier No.", {8, 8, 50, 10}));
+  d.controls.push_back(display("?MCUSTNO", cellOf(MCUSTNO), "s7", {64, 8, 40, 10}));
+  labelled(d, "?VPH:AREA", "Area:", cellOf(VPH->AREA), "P(###)P", {8, 24, 50, 10},
+           {64, 23, 30, 12});
+  labelled(d, "?VPH:PHONE", "Phone:", cellOf(VPH->PHONE), "P###-####P", {8, 40, 50, 10},
+           {64, 39, 40, 12});
+  labelled(d, "?VPH:DESC", "Desc:", cellOf(VPH->DESC), "s20", {8, 56, 50, 10}, {64, 55, 96, 12});
+  d.controls.push_back(button("?OK", "OK", {30, 74, 45, 14}, true));
+  d.controls.push_back(button("?CANCEL", "Cancel", {85, 74, 45, 14}));
+  d.controls.push_back(display("?ACTIONMESSAGE", Cell{}, "S40", {8, 94, 154, 10}));
 
-    c.file = &VPHONES;
-    c.files = {&VPHONES};
-    c.handlers = {{"?MCUSTNO", rt::EVENT_ACCEPTED, [](engines::UpdateForm& form) {
-                     VPH->VNUM = MCUSTNO;
-                     form.window().display();
-                   }}};
-    return c;
-  }();
-  return config;
+  c.file = &VPHONES;
+  c.files = {&VPHONES};
+  c.handlers = {{"?MCUSTNO", rt::EVENT_ACCEPTED, [](engines::UpdateForm& form) {
+                   VPH->VNUM = MCUSTNO;
+                   form.window().display();
+                 }}};
+  return c;
 }
 
 }  // namespace

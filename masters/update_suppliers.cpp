@@ -25,7 +25,8 @@ rt::WindowDesc window() {
   d.name = "UPDATESUPPLIERS$FORMWINDOW";
   d.title = "Supplier Update";
   d.at = {0, 0, 256, 236};
-  d.controls.push_back(entry("?VEN:VNUM", cellOf(VEN->VNUM), "s7", {74, 6, 36, 12}, "Supplier No."));
+  d.controls.push_back(
+      entry("?VEN:VNUM", cellOf(VEN->VNUM), "s7", {74, 6, 36, 12}, "Supplier No."));
   d.controls.push_back(entry("?VEN:VNAME", cellOf(VEN->VNAME), "s24", {74, 20, 100, 12}));
   d.controls.push_back(prompt("?VEN:VNUM:PROMPT", "Supplier No.", {6, 7, 64, 10}));
   d.controls.push_back(prompt("?VEN:VNAME:PROMPT", "Supplier Name:", {6, 21, 64, 10}));
@@ -33,7 +34,8 @@ rt::WindowDesc window() {
   d.controls.push_back(prompt("?VEN:VADR1:PROMPT", "Address", {6, 35, 64, 10}));
   d.controls.push_back(entry("?VEN:VADR2", cellOf(VEN->VADR2), "s28", {74, 48, 116, 12}));
   d.controls.push_back(prompt("?VEN:VADR2:PROMPT", "Address", {6, 49, 64, 10}));
-  d.controls.push_back(entry("?VEN:VPHON", cellOf(VEN->VPHON), "P(###)###-####P", {74, 62, 60, 12}));
+  d.controls.push_back(
+      entry("?VEN:VPHON", cellOf(VEN->VPHON), "P(###)###-####P", {74, 62, 60, 12}));
   d.controls.push_back(prompt("?VEN:VPHON:PROMPT", "Main Phone:", {6, 63, 64, 10}));
   d.controls.push_back(entry("?VEN:VCONTACT", cellOf(VEN->VCONTACT), "s24", {74, 76, 100, 12}));
   d.controls.push_back(prompt("?VEN:VCONTACT:PROMPT", "Contact:", {6, 77, 64, 10}));
@@ -70,23 +72,22 @@ engines::BrowseConfig telephones() {
   return c;
 }
 
-const engines::UpdateFormConfig& configuration() {
-  static const engines::UpdateFormConfig config = [] {
-    engines::UpdateFormConfig c;
-    c.window = window();
-    c.file = &QVVENDOR;
-    c.files = {&QVVENDOR, &VPHONES};
-    c.duplicateKey = "VEN:VNUMNDX";
-    // The supplier's telephone form writes a new number under the list's range value, which is
-    // the supplier number only once the list has been refreshed for it: a number typed and then
-    // the list's Insert pressed at once would file the telephone under the number the list was
-    // last filled for (blank, for a new supplier). The list therefore follows the number as soon
-    // as it is accepted.
-    addTelephoneList(c, telephones(),
-                     {cellOf(VEN->VNUM), "?VEN:VNUM", cellOf(VPH->VNUM), /*listFollowsNumber=*/true});
-    return c;
-  }();
-  return config;
+// Made at each start: its controls name fields of the record buffers of the thread that runs
+// the form.
+engines::UpdateFormConfig configuration() {
+  engines::UpdateFormConfig c;
+  c.window = window();
+  c.file = &QVVENDOR;
+  c.files = {&QVVENDOR, &VPHONES};
+  c.duplicateKey = "VEN:VNUMNDX";
+  // The supplier's telephone form writes a new number under the list's range value, which is
+  // the supplier number only once the list has been refreshed for it: a number typed and then
+  // the list's Insert pressed at once would file the telephone under the number the list was
+  // last filled for (blank, for a new supplier). The list therefore follows the number as soon
+  // as it is accepted.
+  addTelephoneList(c, telephones(),
+                   {cellOf(VEN->VNUM), "?VEN:VNUM", cellOf(VPH->VNUM), /*listFollowsNumber=*/true});
+  return c;
 }
 
 }  // namespace
