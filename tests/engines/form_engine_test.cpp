@@ -20,12 +20,14 @@ using namespace qv;
 using namespace qv::form_test;
 using data::CUS;
 using data::CUSTOMER;
+using data::DTSALES;
 using data::INV;
 using data::LOC;
 using data::PHO;
 using data::PHONES;
 using data::QVINV;
 using data::QVLOCS;
+using data::RECEIVE;
 using data::SAL;
 using data::SALES;
 
@@ -320,6 +322,32 @@ TEST_F(Forms, AnInsertThatFailsOtherwiseIsReportedAndTheFormStaysOpen) {
   EXPECT_EQ(response, ResponseCompleted);
   EXPECT_EQ(column(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER"),
             (std::vector<std::string>{"C1"}));
+}
+
+// A change that cannot be written while another station keeps the files is saved by trying
+// again once it has let go: the failed attempt leaves the form's record as it was read.
+TEST_F(Forms, AChangeRefusedWhileAnotherStationHoldsTheFilesIsSavedByTryingAgain) {
+  use({&CUSTOMER, &DTSALES, &PHONES, &RECEIVE, &SALES});  // every file the change locks, made
+  addCustomer("C1", "Acme");
+  qv::testing::OtherStation other(kHoldScenario, s.dir());
+  ASSERT_TRUE(other.ready());
+  readCustomer("C1");
+  call(CustomerForm, RequestChange);
+  ui().type("?CUS:COMPANY", "Acme Renamed");
+  ui().press("?OK");
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().caption, "Transaction Framing Error");
+  ui().answer(rt::BUTTON_OK);
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().caption, "Record Update Error");
+  other.release();
+  ASSERT_EQ(other.finish(), 0);
+  ui().answer(rt::BUTTON_YES);
+  EXPECT_FALSE(ui().hasMessage());
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCompleted);
+  EXPECT_EQ(column(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:COMPANY"),
+            (std::vector<std::string>{"Acme Renamed"}));
 }
 
 TEST_F(Forms, ClosingTheProgramAsksAboutUnsavedChangesToo) {
