@@ -96,8 +96,10 @@ std::unique_ptr<SlotState> DataFile::makeState(const RecordSpace& space) const {
   }
   // Zero bytes are a blank record: texts empty, numbers zero, no date.
   size_t words = (bufferBytes_ + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-  st->own.reset(new std::max_align_t[std::max<size_t>(words, 1)]());
+  words = std::max<size_t>(words, 1);
+  st->own = std::make_unique_for_overwrite<std::max_align_t[]>(words);
   auto* base = reinterpret_cast<unsigned char*>(st->own.get());
+  std::memset(base, 0, words * sizeof(std::max_align_t));
   st->buffer = base;
   for (Field& f : st->fields)
     f.cell.ptr = base + (static_cast<unsigned char*>(f.cell.ptr) - programBuffer_);
