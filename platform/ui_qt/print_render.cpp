@@ -1,5 +1,6 @@
 #include "platform/ui_qt/print_render.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -167,14 +168,14 @@ QImage pageImage(const print::Page& page, int widthPixels) {
   return img;
 }
 
-bool writePdfFile(const std::filesystem::path& file, const QString& title,
-                  const std::vector<print::Page>& pages, std::string* why) {
+bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::Page>& pages,
+                std::string* why) {
   auto refuse = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
   if (pages.empty()) return refuse("there are no pages to write");
-  QPdfWriter writer(QString::fromStdString(file.string()));
+  QPdfWriter writer(&out);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("Quorvane"));
   writer.setResolution(kPdfDpi);
@@ -185,23 +186,38 @@ bool writePdfFile(const std::filesystem::path& file, const QString& title,
   };
   writer.setPageLayout(layoutOf(pages.front()));
   QPainter p;
-  if (!p.begin(&writer)) return refuse("cannot write the PDF file " + file.string());
+  if (!p.begin(&writer)) return refuse("cannot write the PDF file");
   for (size_t i = 0; i < pages.size(); ++i) {
     const print::Page& pg = pages[i];
     if (i > 0) {
       writer.setPageLayout(layoutOf(pg));
       if (!writer.newPage()) {
         p.end();
-        return refuse("cannot add a page to the PDF file " + file.string());
+        return refuse("cannot add a page to the PDF file");
       }
     }
     double s = kPdfDpi / 1000.0;
     renderPage(p, pg, QRectF(0, 0, pg.width * s, pg.height * s));
   }
-  if (!p.end()) return refuse("cannot finish the PDF file " + file.string());
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec))
-    return refuse("the PDF file " + file.string() + " was not written");
+  if (!p.end()) return refuse("cannot finish the PDF file");
+  return true;
+}
+
+bool writePdfFile(const std::filesystem::path& file, const QString& title,
+                  const std::vector<print::Page>& pages, std::string* why) {
+  if (pages.empty()) {
+    if (why) *why = "there are no pages to write";
+    return false;
+  }
+  QFile out(QString::fromStdString(file.string()));
+  std::string reason;
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      !writePdfTo(out, title, pages, &reason) || !out.flush()) {
+    if (why)
+      *why = reason.empty() ? "cannot write the PDF file " + file.string()
+                            : reason + " " + file.string();
+    return false;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -43,7 +44,10 @@ QRectF fitPage(int pageWidth, int pageHeight, const QRectF& area);
 // The page drawn on white paper, widthPixels wide.
 QImage pageImage(const print::Page& page, int widthPixels);
 
-// All pages into one PDF file, each page at its own size; false with the reason on failure.
+// All pages into one PDF, each page at its own size; false with the reason on failure.
+bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::Page>& pages,
+                std::string* why);
+// The same into a file of that name.
 bool writePdfFile(const std::filesystem::path& file, const QString& title,
                   const std::vector<print::Page>& pages, std::string* why);
 

@@ -1,5 +1,6 @@
 #include "platform/ui_qt/print_service.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
@@ -137,9 +138,21 @@ print::PrintOutcome QtPrintService::print(const std::string& jobName,
   return out;
 }
 
-bool QtPrintService::writePdf(const std::filesystem::path& file, const std::string& title,
+bool QtPrintService::writePdf(int out, const std::filesystem::path& file, const std::string& title,
                               const std::vector<print::Page>& pages, std::string* why) {
-  return writePdfFile(file, QString::fromStdString(title), pages, why);
+  QFile device;
+  if (!device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    if (why) *why = "cannot write the PDF file " + file.string();
+    return false;
+  }
+  if (!writePdfTo(device, QString::fromStdString(title), pages, why)) return false;
+  if (!device.flush()) {
+    if (why)
+      *why =
+          "cannot write the PDF file " + file.string() + ": " + device.errorString().toStdString();
+    return false;
+  }
+  return true;
 }
 
 void installQtPrinting() {
