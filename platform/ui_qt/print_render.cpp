@@ -10,6 +10,7 @@
 #include <deque>
 #include <system_error>
 
+#include "platform/print/private_files.h"
 #include "platform/print/spool.h"
 
 namespace qv::ui {
@@ -168,6 +169,8 @@ QImage pageImage(const print::Page& page, int widthPixels) {
   return img;
 }
 
+namespace {
+
 bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::Page>& pages,
                 std::string* why) {
   auto refuse = [&](std::string reason) {
@@ -203,22 +206,33 @@ bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::P
   return true;
 }
 
+}  // namespace
+
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const std::vector<print::Page>& pages, std::string* why) {
+  QFile device;
+  std::string reason;
+  if (!device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    reason = "cannot write the PDF file";
+  } else if (writePdfTo(device, title, pages, &reason) && device.flush()) {
+    return true;
+  }
+  if (why) {
+    *why = reason.empty() ? "cannot write the PDF file " + file.string() + ": " +
+                                device.errorString().toStdString()
+                          : reason + " " + file.string();
+  }
+  return false;
+}
+
 bool writePdfFile(const std::filesystem::path& file, const QString& title,
                   const std::vector<print::Page>& pages, std::string* why) {
-  if (pages.empty()) {
-    if (why) *why = "there are no pages to write";
+  print::NewFile out;
+  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!out.create(folder, false, why) || !writePdfTo(out.handle(), file, title, pages, why)) {
     return false;
   }
-  QFile out(QString::fromStdString(file.string()));
-  std::string reason;
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      !writePdfTo(out, title, pages, &reason) || !out.flush()) {
-    if (why)
-      *why = reason.empty() ? "cannot write the PDF file " + file.string()
-                            : reason + " " + file.string();
-    return false;
-  }
-  return true;
+  return out.keepAs(file.filename().string(), true, why) == print::NewFile::Kept::Yes;
 }
 
 bool paintImageControl(QPainter& p, const QRectF& area, const std::string& image, bool fullWidth,

@@ -1,6 +1,5 @@
 #include "platform/ui_qt/print_service.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
@@ -140,19 +139,7 @@ print::PrintOutcome QtPrintService::print(const std::string& jobName,
 
 bool QtPrintService::writePdf(int out, const std::filesystem::path& file, const std::string& title,
                               const std::vector<print::Page>& pages, std::string* why) {
-  QFile device;
-  if (!device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-    if (why) *why = "cannot write the PDF file " + file.string();
-    return false;
-  }
-  if (!writePdfTo(device, QString::fromStdString(title), pages, why)) return false;
-  if (!device.flush()) {
-    if (why)
-      *why =
-          "cannot write the PDF file " + file.string() + ": " + device.errorString().toStdString();
-    return false;
-  }
-  return true;
+  return writePdfTo(out, file, QString::fromStdString(title), pages, why);
 }
 
 void installQtPrinting() {
