@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -300,6 +301,8 @@ struct RefusedFolder {
   fs::path (*make)(const fs::path& base);
   const char* reason;
 };
+
+void PrintTo(const RefusedFolder& f, std::ostream* os) { *os << f.name; }
 
 fs::path folderWithMode(const fs::path& base, fs::perms mode) {
   fs::path dir = base / "Prints";
