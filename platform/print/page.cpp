@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/print/private_files.h"
+
 namespace qv::print {
 
 TextRun& Page::text(int x, int y, std::string s, Font f, Align a, int w, int h) {
@@ -259,25 +261,12 @@ bool decodePage(std::string_view bytes, Page& page, std::string* why) {
 }
 
 bool writePageFile(const std::filesystem::path& file, const Page& page, std::string* why) {
-  std::string bytes = encodePage(page);
-  std::filesystem::path tmp = file;
-  tmp += ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      if (why) *why = "cannot write the page file " + file.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    if (why) *why = "cannot write the page file " + file.string() + ": " + ec.message();
+  NewFile out;
+  std::string reason;
+  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!out.create(folder, false, &reason) || !out.write(encodePage(page), &reason) ||
+      out.keepAs(file.filename().string(), true, &reason) != NewFile::Kept::Yes) {
+    if (why) *why = "cannot write the page file " + file.string() + ": " + reason;
     return false;
   }
   return true;

@@ -86,7 +86,8 @@ std::string encodePage(const Page& page);
 // file of a version this program reads.
 bool decodePage(std::string_view bytes, Page& page, std::string* why);
 
-// Writes through a temporary file and a rename, so a page file is either whole or absent.
+// Writes through a new temporary file that only this user can read and a rename, so a page
+// file is either whole or absent and never written through a link left in its place.
 bool writePageFile(const std::filesystem::path& file, const Page& page, std::string* why);
 bool readPageFile(const std::filesystem::path& file, Page& page, std::string* why);
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/print/private_files.h"
+
 namespace qv::print {
 
 uint32_t capabilityBit(int32_t property) {
@@ -131,7 +133,14 @@ uint32_t currentCapabilities() {
 
 std::filesystem::path defaultPrintFolder() {
   std::filesystem::path home = homeFolder();
-  if (home.empty()) return std::filesystem::temp_directory_path() / "Quorvane Prints";
+  if (home.empty()) {
+    // Never the system's temporary folder: every user may write there, so the name would be
+    // there for anyone to take first. The runtime folder (XDG_RUNTIME_DIR) is private but is
+    // emptied when the user logs out, taking the saved reports with it.
+    std::filesystem::path data{environment("XDG_DATA_HOME")};
+    if (data.is_absolute()) return data / "Quorvane Prints";
+    return {};
+  }
   std::error_code ec;
   std::filesystem::path docs = xdgDocuments(home);
   if (docs.empty() || !std::filesystem::is_directory(docs, ec)) docs = home / "Documents";
@@ -165,9 +174,12 @@ std::filesystem::path pdfFileFor(const std::filesystem::path& folder, const std:
   if (const std::tm* t = std::localtime(&now)) {
     std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", t);
   }
-  std::error_code ec;
+  auto taken = [](const std::filesystem::path& f) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(f, ec));
+  };
   std::filesystem::path file = folder / (base + stamp + ".pdf");
-  for (int n = 2; std::filesystem::exists(file, ec); ++n) {
+  for (int n = 2; taken(file); ++n) {
     file = folder / (base + stamp + " (" + std::to_string(n) + ").pdf");
   }
   return file;
@@ -206,17 +218,30 @@ PrintOutcome printPages(const PageImageQueue& queue, const std::string& jobName,
   out.pdf = true;
   out.noPrinter = noPrinter;
   std::filesystem::path folder = printFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) {
-    out.error = "the print folder " + folder.string() + " cannot be made";
+  if (folder.empty()) {
+    out.error = kNoPrintFolder;
+    return out;
+  }
+  std::string why;
+  NewFile pdf;
+  if (!makeOwnFolder(folder, &why) || !pdf.create(folder, true, &why)) {
+    out.error = "the print folder cannot be used: " + why;
     return out;
   }
   out.file = pdfFileFor(folder, jobName);
-  std::string why;
-  if (!gService->writePdf(out.file, jobName, pages, &why)) {
+  if (!gService->writePdf(pdf.handle(), out.file, jobName, pages, &why)) {
     out.error = why;
     return out;
+  }
+  // Another run of the program may take the same name within the same second.
+  for (int attempt = 1;; ++attempt) {
+    NewFile::Kept kept = pdf.keepAs(out.file.filename().string(), false, &why);
+    if (kept == NewFile::Kept::Yes) break;
+    if (kept == NewFile::Kept::No || attempt == 100) {
+      out.error = why;
+      return out;
+    }
+    out.file = pdfFileFor(folder, jobName);
   }
   out.ok = true;
   return out;

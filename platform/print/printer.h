@@ -110,7 +110,9 @@ class PrintService {
   // Prints on a system printer (settings.device, or the default printer when it is "").
   virtual PrintOutcome print(const std::string& jobName, const std::vector<Page>& pages,
                              const PrinterSettings& settings) = 0;
-  virtual bool writePdf(const std::filesystem::path& file, const std::string& title,
+  // Writes the pages as a PDF into `out`, a new, empty file open for writing that the caller
+  // closes and names `file` once it is whole; `file` is for messages only.
+  virtual bool writePdf(int out, const std::filesystem::path& file, const std::string& title,
                         const std::vector<Page>& pages, std::string* why) = 0;
 };
 
@@ -125,15 +127,26 @@ PrinterSettings& currentPrinter();
 uint32_t currentCapabilities();
 
 // Where PDF output goes. The user's choice for this run, else the default: "Quorvane Prints"
-// in the user's documents folder, or in the home folder when there is none.
+// in the user's documents folder, or in the home folder when there is none; with no home folder,
+// in the user's data folder (XDG_DATA_HOME). Empty when none of them is known: the files would
+// otherwise land in a place other users share, so the user is asked to choose a folder.
+// Printing makes the folder for the user alone and refuses one that is a symbolic link, belongs
+// to another user or that others may write in (checkOwnFolder).
 std::filesystem::path printFolder();
 void setPrintFolder(const std::filesystem::path& folder);
 std::filesystem::path defaultPrintFolder();
-// A file in `folder` for a job, named after it and the time, never one that exists already.
+// Why there is no default print folder, and what to do about it, for the message.
+constexpr const char* kNoPrintFolder =
+    "there is no folder of your own to save the PDF file in (no home folder is set); choose one "
+    "with Print Setup on the File menu";
+// A file in `folder` for a job, named after it and the time, never one that exists already (a
+// link that points nowhere included).
 std::filesystem::path pdfFileFor(const std::filesystem::path& folder, const std::string& jobName);
 
 // Prints the pages of a queue with the settings: on the printer, or as a PDF file in the print
-// folder when PDF is chosen or no printer is installed. The queue is left as it is.
+// folder when PDF is chosen or no printer is installed. The queue is left as it is. A PDF file
+// is written under a temporary name and takes its own once whole: only the user can read it,
+// and it never replaces or writes through a file or link that was there.
 PrintOutcome printPages(const PageImageQueue& queue, const std::string& jobName,
                         const PrinterSettings& settings = currentPrinter());
 

@@ -7,6 +7,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,12 +51,24 @@ bool abandoned(const std::filesystem::path& dir) {
 #endif
 }
 
+// Only folders of this user's own runs: a folder someone else planted under that name (or a
+// link of that name) is none of this program's business.
+bool mine(const std::filesystem::path& dir) {
+#ifdef QV_SPOOL_POSIX
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+#else
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec));
+#endif
+}
+
 void removeAbandoned(const std::filesystem::path& parent) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code ignored;
-    if (it->is_directory(ignored) && abandoned(it->path())) {
+    if (abandoned(it->path()) && mine(it->path())) {
       std::filesystem::remove_all(it->path(), ignored);
     }
   }
@@ -65,18 +78,28 @@ void removeAbandoned(const std::filesystem::path& parent) {
 
 Spool::Spool(const std::filesystem::path& parent) {
   removeAbandoned(parent);
+  std::string prefix = std::string(kFolderPrefix) + std::to_string(processId()) + "-";
+#ifdef QV_SPOOL_POSIX
+  // mkdtemp makes a new folder that only this user can enter (rwx------), under a name no one
+  // could have taken before: the pages hold names and addresses.
+  std::string name = (parent / (prefix + "XXXXXXXX")).string();
+  if (::mkdtemp(name.data())) {
+    folder_ = name;
+    return;
+  }
+#else
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-    std::filesystem::path dir =
-        parent / (std::string(kFolderPrefix) + std::to_string(processId()) + "-" + tag);
+    std::filesystem::path dir = parent / (prefix + tag);
     std::error_code ec;
-    if (std::filesystem::create_directories(dir, ec)) {
+    if (std::filesystem::create_directory(dir, ec)) {
       folder_ = dir;
       return;
     }
   }
+#endif
   throw std::runtime_error("cannot make a spool folder for printed pages in " + parent.string());
 }
 

@@ -25,9 +25,9 @@ constexpr std::string_view kPageFileExtension = ".qvp";
 
 class Spool {
  public:
-  // A fresh folder "quorvane-spool-<process>-<random>" under `parent`. Folders that earlier runs
-  // left behind when they were killed are removed on the way, where the system can tell that
-  // their process has ended.
+  // A fresh folder "quorvane-spool-<process>-<random>" under `parent` that only this user can
+  // enter. Folders that this user's earlier runs left behind when they were killed are removed
+  // on the way, where the system can tell that their process has ended.
   explicit Spool(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
   // Removes the folder with every page still in it.
   ~Spool();

@@ -2,7 +2,14 @@
 
 #include <cctype>
 
+#include "platform/runtime/value_io.h"
+#include "platform/values/text.h"
+
 namespace qv::rt {
+
+std::string formatCell(const ListColumn& column, const Cell& value) {
+  return text::cleaned(formatValue(column.picture, value));
+}
 
 bool ListFormat::parse(std::string_view text, ListFormat& out, std::string* why) {
   out.columns.clear();

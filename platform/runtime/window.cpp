@@ -11,6 +11,11 @@ namespace {
 // Dialog units a list row and its header take, until a front-end says how many rows fit.
 constexpr int kListRowDu = 10;
 constexpr int kListHeaderDu = 10;
+
+// What the user typed into an entry, as it may be kept (text::cleaned).
+std::string typedText(const Control& c) {
+  return text::cleaned(c.screen, c.desc.kind == ControlKind::Text);
+}
 }  // namespace
 
 bool Control::isEntryLike() const {
@@ -444,8 +449,7 @@ std::string Window::cellText(int f, int row, int col) const {
       col > static_cast<int>(c.format.columns.size())) {
     return "";
   }
-  return formatValue(c.format.columns[static_cast<size_t>(col - 1)].picture,
-                     c.source->cell(row, col));
+  return formatCell(c.format.columns[static_cast<size_t>(col - 1)], c.source->cell(row, col));
 }
 
 bool Window::shown(int f) const {
@@ -493,6 +497,9 @@ int Window::nextFocusable(int from, bool backward) const {
 
 bool Window::takeScreen(Control& c) {
   std::string why;
+  // Whatever a front-end passes on (keys, a paste, an input method) enters the model here, so
+  // no typed value keeps a control or direction-override character or broken UTF-8.
+  if (c.desc.kind != ControlKind::Check) c.screen = typedText(c);
   if (isBound(c.desc.use)) {
     if (c.desc.kind == ControlKind::Check) {
       std::string v = c.screen == "1" ? c.desc.value : std::string();
@@ -515,7 +522,7 @@ bool Window::leaveFocus(After after, int target) {
   if (focus_ && control(focus_).isEntryLike()) {
     Control& c = control(focus_);
     // Edited back to what it showed: nothing changed, nothing to report.
-    if (c.dirty && !c.touched && c.screen == formatValue(c.desc.picture, c.desc.use)) {
+    if (c.dirty && !c.touched && typedText(c) == formatValue(c.desc.picture, c.desc.use)) {
       c.dirty = false;
     }
     if (c.dirty || c.touched) {

@@ -1,5 +1,6 @@
 #include "platform/ui_qt/print_render.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <system_error>
 
+#include "platform/print/private_files.h"
 #include "platform/print/spool.h"
 
 namespace qv::ui {
@@ -167,14 +169,16 @@ QImage pageImage(const print::Page& page, int widthPixels) {
   return img;
 }
 
-bool writePdfFile(const std::filesystem::path& file, const QString& title,
-                  const std::vector<print::Page>& pages, std::string* why) {
+namespace {
+
+bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::Page>& pages,
+                std::string* why) {
   auto refuse = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
   if (pages.empty()) return refuse("there are no pages to write");
-  QPdfWriter writer(QString::fromStdString(file.string()));
+  QPdfWriter writer(&out);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("Quorvane"));
   writer.setResolution(kPdfDpi);
@@ -185,24 +189,50 @@ bool writePdfFile(const std::filesystem::path& file, const QString& title,
   };
   writer.setPageLayout(layoutOf(pages.front()));
   QPainter p;
-  if (!p.begin(&writer)) return refuse("cannot write the PDF file " + file.string());
+  if (!p.begin(&writer)) return refuse("cannot write the PDF file");
   for (size_t i = 0; i < pages.size(); ++i) {
     const print::Page& pg = pages[i];
     if (i > 0) {
       writer.setPageLayout(layoutOf(pg));
       if (!writer.newPage()) {
         p.end();
-        return refuse("cannot add a page to the PDF file " + file.string());
+        return refuse("cannot add a page to the PDF file");
       }
     }
     double s = kPdfDpi / 1000.0;
     renderPage(p, pg, QRectF(0, 0, pg.width * s, pg.height * s));
   }
-  if (!p.end()) return refuse("cannot finish the PDF file " + file.string());
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec))
-    return refuse("the PDF file " + file.string() + " was not written");
+  if (!p.end()) return refuse("cannot finish the PDF file");
   return true;
+}
+
+}  // namespace
+
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const std::vector<print::Page>& pages, std::string* why) {
+  QFile device;
+  std::string reason;
+  if (!device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    reason = "cannot write the PDF file";
+  } else if (writePdfTo(device, title, pages, &reason) && device.flush()) {
+    return true;
+  }
+  if (why) {
+    *why = reason.empty() ? "cannot write the PDF file " + file.string() + ": " +
+                                device.errorString().toStdString()
+                          : reason + " " + file.string();
+  }
+  return false;
+}
+
+bool writePdfFile(const std::filesystem::path& file, const QString& title,
+                  const std::vector<print::Page>& pages, std::string* why) {
+  print::NewFile out;
+  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!out.create(folder, false, why) || !writePdfTo(out.handle(), file, title, pages, why)) {
+    return false;
+  }
+  return out.keepAs(file.filename().string(), true, why) == print::NewFile::Kept::Yes;
 }
 
 bool paintImageControl(QPainter& p, const QRectF& area, const std::string& image, bool fullWidth,

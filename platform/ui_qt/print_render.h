@@ -43,7 +43,11 @@ QRectF fitPage(int pageWidth, int pageHeight, const QRectF& area);
 // The page drawn on white paper, widthPixels wide.
 QImage pageImage(const print::Page& page, int widthPixels);
 
-// All pages into one PDF file, each page at its own size; false with the reason on failure.
+// All pages into one PDF, each page at its own size, written to `out`, an open file; `file` is
+// its name for messages. False with the reason on failure.
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const std::vector<print::Page>& pages, std::string* why);
+// The same into a new file of that name (as print::NewFile makes one, replacing what is there).
 bool writePdfFile(const std::filesystem::path& file, const QString& title,
                   const std::vector<print::Page>& pages, std::string* why);
 

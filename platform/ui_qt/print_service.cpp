@@ -137,9 +137,9 @@ print::PrintOutcome QtPrintService::print(const std::string& jobName,
   return out;
 }
 
-bool QtPrintService::writePdf(const std::filesystem::path& file, const std::string& title,
+bool QtPrintService::writePdf(int out, const std::filesystem::path& file, const std::string& title,
                               const std::vector<print::Page>& pages, std::string* why) {
-  return writePdfFile(file, QString::fromStdString(title), pages, why);
+  return writePdfTo(out, file, QString::fromStdString(title), pages, why);
 }
 
 void installQtPrinting() {

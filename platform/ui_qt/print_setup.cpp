@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/print/printer.h"
+#include "platform/print/private_files.h"
 #include "platform/ui_qt/print_service.h"
 
 namespace qv::ui {
@@ -34,16 +35,22 @@ QDialog* noPrinterDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
   dialog->setWindowTitle(QStringLiteral("Print Setup"));
   auto* layout = new QVBoxLayout(dialog);
-  auto* label = new QLabel(
-      QStringLiteral("No printer is installed. Printed reports are saved as PDF files in this "
-                     "folder:"),
-      dialog);
+  QString intro = QStringLiteral(
+      "No printer is installed. Printed reports are saved as PDF files in this folder:");
+  if (print::printFolder().empty()) {
+    intro = QStringLiteral(
+        "No printer is installed. Printed reports are saved as PDF files, but no folder of your "
+        "own is known for them (no home folder is set). Choose a folder that only you can "
+        "change:");
+  }
+  auto* label = new QLabel(intro, dialog);
   label->setWordWrap(true);
   layout->addWidget(label);
 
   auto* row = new QHBoxLayout;
   auto* folder = new QLineEdit(folderText(), dialog);
   folder->setObjectName(QStringLiteral("printFolder"));
+  folder->setPlaceholderText(QStringLiteral("a folder of your own"));
   folder->setMinimumWidth(320);
   auto* choose = new QPushButton(QStringLiteral("&Choose..."), dialog);
   choose->setObjectName(QStringLiteral("chooseFolder"));
@@ -51,9 +58,29 @@ QDialog* noPrinterDialog(QWidget* parent) {
   row->addWidget(choose);
   layout->addLayout(row);
 
+  // Why the folder typed or chosen cannot be taken; the dialog stays open for another.
+  auto* problem = new QLabel(dialog);
+  problem->setObjectName(QStringLiteral("folderProblem"));
+  problem->setWordWrap(true);
+  problem->hide();
+  layout->addWidget(problem);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, folder, problem] {
+    QString dir = folder->text().trimmed();
+    std::string why;
+    if (dir.isEmpty()) {
+      why = "Choose a folder for the PDF files.";
+    } else if (!print::makeOwnFolder(dir.toStdString(), &why)) {
+      why = "This folder cannot be used: " + why + ".";
+    } else {
+      dialog->accept();
+      return;
+    }
+    problem->setText(QString::fromStdString(why));
+    problem->show();
+  });
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 
   QObject::connect(choose, &QPushButton::clicked, dialog, [dialog, folder] {
@@ -66,8 +93,7 @@ QDialog* noPrinterDialog(QWidget* parent) {
     picker->open();  // modal to the setup dialog only, without a loop of its own
   });
   QObject::connect(dialog, &QDialog::accepted, dialog, [folder] {
-    QString dir = folder->text().trimmed();
-    if (!dir.isEmpty()) print::setPrintFolder(dir.toStdString());
+    print::setPrintFolder(folder->text().trimmed().toStdString());
     print::currentPrinter().pdf = true;
   });
   return dialog;
@@ -78,8 +104,10 @@ QDialog* systemPrintDialog(QWidget* parent) {
   const print::PrinterSettings& s = print::currentPrinter();
   if (s.pdf) {
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(
-        QString::fromStdString((print::printFolder() / "Quorvane.pdf").string()));
+    if (!print::printFolder().empty()) {
+      printer->setOutputFileName(
+          QString::fromStdString((print::printFolder() / "Quorvane.pdf").string()));
+    }
   } else if (!s.device.empty()) {
     printer->setPrinterName(QString::fromStdString(s.device));
   }

@@ -6,7 +6,9 @@
 // Print Setup, as the frame's menu item asks for it. With printers installed it is the system's
 // print dialog over the chosen printer; its "print to file (PDF)" choice makes PDF the printer,
 // with the folder of the file it names as the print folder. With no printer it is a small dialog
-// that says so and lets the user choose the folder the PDF files go to.
+// that says so and lets the user choose the folder the PDF files go to; a folder that is not
+// the user's own (print::checkOwnFolder) is refused with the reason and the dialog stays open.
+// With no default folder (no home folder) it says so and the user is asked to choose one.
 //
 // The dialog is not modal: it never runs an event loop of its own and leaves the other windows
 // working. `done` runs once the user has answered, with whether the choice was taken. Asked for

@@ -1,6 +1,7 @@
 #include "platform/values/text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qv::text {
 namespace {
@@ -24,7 +25,88 @@ size_t charBytes(std::string_view s, size_t i) {
   return n;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when there is
+// none, with *bad set to the bytes of the broken sequence (its lead and the continuation bytes
+// that fit it, at least one), which count as one character gone wrong.
+size_t decode(std::string_view s, size_t i, char32_t& cp, size_t* bad) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char lead = b(0);
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  size_t n = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // the range of the second byte; later ones are always 80..BF
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  }
+  size_t k = 1;
+  if (n > 0) {
+    for (; k < n && i + k < s.size(); ++k) {
+      unsigned char c = b(k);
+      if (k == 1 ? (c < low || c > high) : !isContinuation(c)) break;
+    }
+  }
+  if (n == 0 || k < n) {
+    *bad = k;
+    return 0;
+  }
+  cp = n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+  for (k = 1; k < n; ++k) cp = (cp << 6) | (b(k) & 0x3F);
+  return n;
+}
+
+// Characters that have no place in a value typed into a field. Control characters would reach
+// whatever shows or prints the value (a terminal, a PDF, the database tool of an outside
+// program) and end a line or start an escape there. The direction embeddings, overrides and
+// isolates reorder the characters that follow them: in a list, a value ending in U+202E shows
+// the next column backwards, and a name or an amount can be made to read as another.
+bool unwanted(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 }  // namespace
+
+std::string cleaned(std::string_view s, bool lines) {
+  // Most values are plain printable ASCII: nothing to look at character by character.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    return std::string(s);
+  }
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    size_t bad = 0;
+    size_t n = decode(s, i, cp, &bad);
+    if (n == 0) {
+      // Broken bytes are replaced rather than dropped: the user sees that something in what
+      // was pasted did not come through, and the characters around it do not run together.
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      i += bad;
+      continue;
+    }
+    if (lines && (cp == '\n' || cp == '\r')) {
+      out += '\n';
+      if (cp == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++n;  // CR LF is one break
+    } else if (cp == '\t') {
+      out += ' ';
+    } else if (!unwanted(cp)) {
+      out.append(s, i, n);
+    }
+    i += n;
+  }
+  return out;
+}
 
 size_t prefixBytes(std::string_view s, int maxChars, int* chars) {
   size_t i = 0;

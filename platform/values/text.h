@@ -38,6 +38,13 @@ std::string upperAscii(std::string_view s);
 // and "?CUS:COMPANY").
 bool sameName(std::string_view a, std::string_view b);
 
+// What a user typed, fit to keep and to show: valid UTF-8 without control characters (C0, DEL,
+// C1) and without the characters that embed, override or isolate the direction of the text
+// around them (U+202A-U+202E, U+2066-U+2069). A tab becomes a blank; with `lines` (a multi-line
+// field) line breaks stay, a CR LF or a lone CR taken as one LF. Bytes that are not UTF-8
+// become U+FFFD, one for each broken sequence.
+std::string cleaned(std::string_view s, bool lines = false);
+
 // Stores `s` canonically into a buffer of `capacity` bytes that holds `width` characters:
 // cut to `width` characters, trailing blanks removed, the rest zero-filled.
 // capacity must be at least 4 * width.

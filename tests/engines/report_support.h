@@ -12,7 +12,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/files/storage.h"
 #include "platform/print/printer.h"
@@ -114,9 +117,12 @@ class RecordingPrintService : public print::PrintService {
     out.printer = s.device;
     return out;
   }
-  bool writePdf(const std::filesystem::path& file, const std::string& title,
+  bool writePdf(int out, const std::filesystem::path& file, const std::string& title,
                 const std::vector<print::Page>& pages, std::string*) override {
-    std::ofstream(file) << "%PDF-1.4 stub";
+    const std::string_view bytes = "%PDF-1.4 stub";
+    if (::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      return false;
+    }
     jobs.push_back(Job{title, "", file, pages});
     return true;
   }

@@ -137,6 +137,24 @@ TEST_F(LocationForm, ADuplicateCodeIsRefusedAndTheFormKeepsTheTypedValue) {
   EXPECT_EQ(onFile(), (std::vector<std::string>{"A1/", "A2/"}));
 }
 
+// A code is a key: what the user typed around it that is not text must not make another key
+// of it, nor reach the file.
+TEST_F(LocationForm, ControlAndOverrideCharactersTypedIntoTheCodeNeverReachTheFile) {
+  add("A1");
+  QVLOCS.clear();
+  call(RequestInsert);
+  ui().type("?LOC:LOCNO", "A1\x1b");
+  ui().press("?OK");
+  ASSERT_TRUE(ui().hasMessage()) << "the same code as A1";
+  EXPECT_EQ(ui().message().caption, "Duplicate Key Error");
+  ui().answer(rt::BUTTON_OK);
+
+  ui().type("?LOC:LOCNO", "\u202EB\u20667\u2069\r\x01\x7f");
+  ui().press("?OK");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(onFile(), (std::vector<std::string>{"A1/", "B7/"}));
+}
+
 TEST_F(LocationForm, ChangeWritesTheNewCodeOverTheRecordItWasGiven) {
   add("A1", "Back room");
   add("C3");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -14,10 +15,12 @@
 #include <QPainter>
 
 #include "platform/print/printer.h"
+#include "platform/print/private_files.h"
 #include "platform/print/spool.h"
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/print_service.h"
 #include "platform/ui_qt/print_setup.h"
+#include "tests/support/scoped_env.h"
 
 using namespace qv;
 
@@ -59,7 +62,8 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
   EXPECT_EQ(folder->text().toStdString(), print::defaultPrintFolder().string());
   EXPECT_NE(d->findChild<QPushButton*>("chooseFolder"), nullptr);
 
-  auto target = std::filesystem::temp_directory_path() / "qv-print-setup-test";
+  qv::testing::TempDir base("qv-print-setup-test");
+  auto target = base.path / "Prints";
   folder->setText(QString::fromStdString(target.string()));
   d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   settle();
@@ -81,6 +85,63 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
   EXPECT_EQ(answers, 2);
   EXPECT_FALSE(accepted);
   EXPECT_EQ(print::printFolder(), target);
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+}
+
+// With no home folder there is no default: the user is told so and asked for a folder, and a
+// folder other users could change is refused with the reason while the dialog stays open.
+TEST(PrintSetup, WithoutAHomeFolderTheUserIsAskedForAFolderOfTheirOwn) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  qv::testing::EnvVar home("HOME", std::nullopt);
+  qv::testing::EnvVar data("XDG_DATA_HOME", std::nullopt);
+  qv::testing::TempDir base("qv-print-setup-test");
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+  bool accepted = false;
+  ui::showPrintSetup(nullptr, [&](bool ok) { accepted = ok; });
+  ASSERT_EQ(setupDialogs().size(), 1u);
+  QDialog* d = setupDialogs().front();
+  auto* folder = d->findChild<QLineEdit*>("printFolder");
+  auto* problem = d->findChild<QLabel*>("folderProblem");
+  ASSERT_NE(folder, nullptr);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_TRUE(folder->text().isEmpty());
+  bool saysWhy = false;
+  for (QLabel* l : d->findChildren<QLabel*>()) saysWhy |= l->text().contains("no home folder");
+  EXPECT_TRUE(saysWhy);
+  QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+
+  struct Refused {
+    std::filesystem::path folder;
+    const char* reason;
+  };
+  std::filesystem::path shared = base.path / "shared";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms::all);
+  std::filesystem::create_directory_symlink(shared, base.path / "link");
+  for (const Refused& r :
+       {Refused{"", "Choose a folder"}, Refused{shared, "other users may change"},
+        Refused{base.path / "link", "symbolic link"}}) {
+    folder->setText(QString::fromStdString(r.folder.string()));
+    ok->click();
+    settle();
+    ASSERT_EQ(setupDialogs().size(), 1u) << r.folder << ": the dialog stays for another choice";
+    EXPECT_TRUE(problem->isVisibleTo(d));
+    EXPECT_TRUE(problem->text().contains(r.reason)) << problem->text().toStdString();
+    EXPECT_TRUE(print::printFolder().empty());
+  }
+
+  auto target = base.path / "mine" / "Prints";
+  folder->setText(QString::fromStdString(target.string()));
+  ok->click();
+  settle();
+  EXPECT_TRUE(setupDialogs().empty());
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(print::printFolder(), target);
+  std::string why;
+  EXPECT_TRUE(print::checkOwnFolder(target, &why)) << why;
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_all);
   print::setPrintFolder({});
   print::currentPrinter() = print::PrinterSettings{};
 }

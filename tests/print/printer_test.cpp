@@ -5,58 +5,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/print/printer.h"
+#include "platform/print/private_files.h"
+#include "tests/support/scoped_env.h"
 
 using namespace qv::print;
+using qv::testing::EnvVar;
+using qv::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path =
-      fs::temp_directory_path() / ("qv-printer-test-" + std::to_string(std::random_device{}()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-void setVariable(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  ::setenv(name, value.c_str(), 1);
-#endif
-}
-void unsetVariable(const char* name) {
-#ifdef _WIN32
-  _putenv_s(name, "");
-#else
-  ::unsetenv(name);
-#endif
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
 }
 
-// Sets an environment variable for one test and puts it back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v, had_ = true;
-    setVariable(name, value);
-  }
-  ~EnvVar() {
-    if (had_) {
-      setVariable(name_, old_);
-    } else {
-      unsetVariable(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+size_t entries(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
 
 class RecordingService : public PrintService {
  public:
@@ -74,13 +51,13 @@ class RecordingService : public PrintService {
     out.printer = s.device;
     return out;
   }
-  bool writePdf(const fs::path& file, const std::string&, const std::vector<Page>& pages,
+  bool writePdf(int out, const fs::path& file, const std::string&, const std::vector<Page>& pages,
                 std::string* why) override {
     if (pdfFails) {
       *why = "disk full";
       return false;
     }
-    std::ofstream(file) << "%PDF";
+    if (::write(out, "%PDF", 4) != 4) return false;
     jobs.push_back("pdf:" + file.filename().string() + ":" + std::to_string(pages.size()));
     return true;
   }
@@ -240,6 +217,7 @@ TEST(PrintPages, FailuresComeBackAsMessagesAndPrintNothing) {
   out = printPages(t.queue, "X");
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message(), "The report could not be printed: disk full");
+  EXPECT_TRUE(fs::is_empty(t.folder.path / "Prints")) << "the unfinished file is gone";
 
   setPrintService(nullptr);
   EXPECT_FALSE(printPages(t.queue, "X").ok);
@@ -258,3 +236,137 @@ TEST(CurrentPrinter, CapabilitiesOfTheChosenPrinter) {
   currentPrinter().pdf = true;
   EXPECT_EQ(currentCapabilities(), kPdfCapabilities);
 }
+
+TEST(PrintFolder, WithoutAHomeFolderNoPlaceOthersShareIsTaken) {
+  EnvVar home("HOME", std::nullopt);
+  EnvVar data("XDG_DATA_HOME", std::nullopt);
+  Printing t;
+  setPrintFolder({});
+  EXPECT_TRUE(defaultPrintFolder().empty());
+  PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message(), std::string("The report could not be printed: ") + kNoPrintFolder);
+  EXPECT_TRUE(t.service.jobs.empty());
+  {
+    EnvVar relative("XDG_DATA_HOME", "share");  // not a place, only a name
+    EXPECT_TRUE(defaultPrintFolder().empty());
+  }
+  // The user's own data folder is a place of their own.
+  EnvVar own("XDG_DATA_HOME", t.folder.path.string());
+  EXPECT_EQ(defaultPrintFolder(), t.folder.path / "Quorvane Prints");
+  out = printPages(t.queue, "CUSTOMERLIST");
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.file.parent_path(), t.folder.path / "Quorvane Prints");
+}
+
+TEST(PrintPages, TheFolderAndThePdfAreTheUsersAlone) {
+  qv::testing::Umask open(0);
+  Printing t;
+  PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(modeOf(t.folder.path / "Prints"), 0700u);
+  EXPECT_EQ(modeOf(out.file), 0600u);
+  EXPECT_EQ(entries(t.folder.path / "Prints"), 1u) << "no temporary file is left beside the PDF";
+}
+
+TEST(PrintPages, ALinkPlantedAtThePdfsNameIsNeitherFollowedNorReplaced) {
+  Printing t;
+  fs::path folder = t.folder.path / "Prints";
+  ASSERT_TRUE(makeOwnFolder(folder, nullptr));
+  fs::path victim = t.folder.path / "victim";
+  { std::ofstream(victim) << "keep"; }
+  std::vector<fs::path> planted;
+  for (int i = 0; i < 3; ++i) {
+    planted.push_back(pdfFileFor(folder, "CUSTOMERLIST"));
+    fs::create_symlink(i == 0 ? victim : t.folder.path / "nowhere", planted.back());
+  }
+  PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out.file))) << out.file;
+  for (const fs::path& p : planted) {
+    EXPECT_NE(out.file, p);
+    EXPECT_TRUE(fs::is_symlink(p)) << p;
+  }
+  EXPECT_FALSE(fs::exists(t.folder.path / "nowhere"));
+  std::ifstream in(victim);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep");
+}
+
+// Print folders that are not the user's own are refused with the reason, before anything is
+// written. Ownership and modes are tested as such: these tests may run as root, which no
+// permission would stop.
+struct RefusedFolder {
+  const char* name;
+  fs::path (*make)(const fs::path& base);
+  const char* reason;
+};
+
+void PrintTo(const RefusedFolder& f, std::ostream* os) { *os << f.name; }
+
+fs::path folderWithMode(const fs::path& base, fs::perms mode) {
+  fs::path dir = base / "Prints";
+  fs::create_directory(dir);
+  fs::permissions(dir, mode);
+  return dir;
+}
+
+const RefusedFolder kRefusedFolders[] = {
+    {"ALinkToAFolderOfTheUsers",
+     [](const fs::path& base) {
+       fs::create_directory(base / "real");
+       fs::create_directory_symlink(base / "real", base / "Prints");
+       return base / "Prints";
+     },
+     "is a symbolic link"},
+    {"AnotherUsersFolder",
+     [](const fs::path& base) {
+       if (::geteuid() != 0) return fs::path("/");  // the system's own, where not root
+       fs::path dir = folderWithMode(base, fs::perms::owner_all);
+       EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+       return dir;
+     },
+     "belongs to another user"},
+    {"WritableByEveryone",
+     [](const fs::path& base) { return folderWithMode(base, fs::perms::all); },
+     "other users may change"},
+    {"WritableByItsGroup",
+     [](const fs::path& base) {
+       return folderWithMode(base, fs::perms::owner_all | fs::perms::group_all);
+     },
+     "other users may change"},
+    {"SharedLikeTheTemporaryFolder",
+     [](const fs::path& base) {
+       return folderWithMode(base, fs::perms::all | fs::perms::sticky_bit);
+     },
+     "other users may change"},
+    {"AFile",
+     [](const fs::path& base) {
+       std::ofstream(base / "Prints") << "x";
+       return base / "Prints";
+     },
+     "is not a folder"},
+};
+
+class RefusedPrintFolder : public ::testing::TestWithParam<RefusedFolder> {};
+
+TEST_P(RefusedPrintFolder, NothingIsWrittenAndTheMessageSaysWhy) {
+  Printing t;
+  fs::path folder = GetParam().make(t.folder.path);
+  setPrintFolder(folder);
+  size_t before = fs::is_directory(folder) ? entries(folder) : 0;
+  PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.message().find(GetParam().reason), std::string::npos) << out.message();
+  EXPECT_NE(out.message().find(folder.string()), std::string::npos) << out.message();
+  EXPECT_TRUE(t.service.jobs.empty());
+  if (fs::is_directory(folder)) {
+    EXPECT_EQ(entries(folder), before);
+  }
+  std::string why;
+  EXPECT_FALSE(checkOwnFolder(folder, &why));
+  EXPECT_FALSE(makeOwnFolder(folder, &why));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RefusedPrintFolder, ::testing::ValuesIn(kRefusedFolders),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,23 +2,34 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/print/spool.h"
+#include "tests/support/scoped_env.h"
 
 using namespace qv::print;
+using qv::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path =
-      fs::temp_directory_path() / ("qv-spool-test-" + std::to_string(std::random_device{}()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+std::string contentOf(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 Page numbered(int n) {
   Page p;
@@ -119,4 +130,64 @@ TEST(RunSpool, PageFilesAreToldFromPictures) {
   EXPECT_FALSE(isPageFile("logo.png"));
   EXPECT_FALSE(isPageFile(".qvp"));
   EXPECT_FALSE(isPageFile(""));
+}
+
+// The pages hold names and addresses: no other user may look into the spool.
+TEST(Spool, TheFolderAndItsPagesAreTheUsersAlone) {
+  qv::testing::Umask open(0);  // what the program asks for, not what the usual mask leaves
+  TempDir parent;
+  Spool spool(parent.path);
+  EXPECT_EQ(modeOf(spool.folder()), 0700u);
+  PageImageEntry e;
+  std::string why;
+  ASSERT_TRUE(spool.store(numbered(1), e, &why)) << why;
+  EXPECT_EQ(modeOf(spool.pathOf(e.view())), 0600u);
+  ASSERT_TRUE(writePageFile(parent.path / "loose.qvp", numbered(2), &why)) << why;
+  EXPECT_EQ(modeOf(parent.path / "loose.qvp"), 0600u);
+}
+
+TEST(Spool, ALinkLeftAtAPagesNameIsReplacedNotWrittenThrough) {
+  TempDir parent;
+  fs::path victim = parent.path / "victim";
+  { std::ofstream(victim) << "keep"; }
+  Spool spool(parent.path);
+  // At the names themselves and at the names a writer might try first.
+  for (const char* name : {"p000001.qvp", "p000001.qvp.part", "p000001.qvp.tmp"}) {
+    fs::create_symlink(victim, spool.folder() / name);
+  }
+  fs::create_symlink(victim, parent.path / "loose.qvp");
+  fs::create_symlink(victim, parent.path / "loose.qvp.part");
+  PageImageEntry e;
+  std::string why;
+  ASSERT_TRUE(spool.store(numbered(1), e, &why)) << why;
+  ASSERT_TRUE(writePageFile(parent.path / "loose.qvp", numbered(2), &why)) << why;
+  EXPECT_EQ(contentOf(victim), "keep");
+  for (const fs::path& p : {spool.pathOf(e.view()), parent.path / "loose.qvp"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << p;
+  }
+  Page back;
+  ASSERT_TRUE(spool.load(e.view(), back, &why)) << why;
+  EXPECT_EQ(back, numbered(1));
+}
+
+// Only this user's own ended runs are cleared away: not another user's folder, and not a link
+// that someone named like one, nor what it points at.
+TEST(Spool, FoldersOfEndedRunsThatAreNotTheUsersOwnAreLeftAlone) {
+  TempDir parent;
+  fs::path target = parent.path / "someone-elses-files";
+  fs::create_directories(target / "x");
+  fs::path link = parent.path / "quorvane-spool-999999998-0badf00d";
+  fs::create_directory_symlink(target, link);
+  fs::path others = parent.path / "quorvane-spool-999999997-0badf00d";
+  bool root = ::geteuid() == 0;  // only root can give a folder to another user
+  if (root) {
+    fs::create_directories(others / "x");
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+  }
+  Spool spool(parent.path);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(target / "x"));
+  if (root) {
+    EXPECT_TRUE(fs::exists(others / "x"));
+  }
 }

@@ -37,7 +37,7 @@ print::PrintOutcome KeepingPrinter::print(const std::string& jobName,
   return out;
 }
 
-bool KeepingPrinter::writePdf(const std::filesystem::path&, const std::string&,
+bool KeepingPrinter::writePdf(int, const std::filesystem::path&, const std::string&,
                               const std::vector<print::Page>&, std::string* why) {
   if (why) *why = "these tests print on a printer";
   return false;

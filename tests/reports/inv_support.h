@@ -35,7 +35,7 @@ class KeepingPrinter : public print::PrintService {
   std::vector<print::PrinterInfo> printers() override;
   print::PrintOutcome print(const std::string& jobName, const std::vector<print::Page>& pages,
                             const print::PrinterSettings& settings) override;
-  bool writePdf(const std::filesystem::path& file, const std::string& title,
+  bool writePdf(int out, const std::filesystem::path& file, const std::string& title,
                 const std::vector<print::Page>& pages, std::string* why) override;
 };
 

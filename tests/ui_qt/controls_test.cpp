@@ -220,6 +220,22 @@ TEST(Controls, TypingGoesThroughThePictureAndTabAcceptsAndMovesOn) {
   EXPECT_EQ(d.widget<QLabel>("Every Control", "?TOTAL")->text().trimmed(), "12.50");
 }
 
+// A paste brings what keys cannot: it is kept as the headless front-end keeps typed text.
+TEST(Controls, APastedTextLosesItsControlAndOverrideCharacters) {
+  Desk d;
+  Gallery g;
+  std::vector<Seen> log;
+  d.start([&] { galleryProcedure(g, log); });
+  activate(d);
+  auto* name = d.widget<QLineEdit>("Every Control", "?NAME");
+  QTest::mouseClick(name, Qt::LeftButton);
+  name->selectAll();
+  name->insert(QString::fromUtf8("\u202EHarbour\x1b\x01 Ltd\u2066"));
+  QTest::keyClick(name, Qt::Key_Tab);
+  EXPECT_EQ(g.name.str(), "Harbour Ltd");
+  EXPECT_EQ(name->text().trimmed().toStdString(), "Harbour Ltd");
+}
+
 TEST(Controls, ATextThePictureRefusesIsExplainedAndTheFieldKeepsItsValueAndTheFocus) {
   Desk d;
   Gallery g;
