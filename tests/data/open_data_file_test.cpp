@@ -369,3 +369,47 @@ TEST(OpenDataFile, AnotherStationSavingMeanwhileNeverLooksLikeDamagedKeys) {
   EXPECT_EQ(damaged, 0);
   EXPECT_EQ(failed, 0);
 }
+
+// A customer file with a damaged page of records: the rebuild saves every record that can be
+// read, tells how many and where the damaged data was kept, and the program goes on with them.
+TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
+  TempDir dir;
+  {
+    Station s(dir.path);
+    ASSERT_EQ(useFile(CUSTOMER), 0);
+    for (int i = 0; i < 800; ++i) {
+      CUSTOMER.clear();
+      CUS.CUSTNUMBER = "C" + std::to_string(1000 + i);
+      CUS.COMPANY = "Company number " + std::to_string(i);
+      ASSERT_EQ(CUSTOMER.add(), 0);
+    }
+    releaseFile(CUSTOMER);
+  }
+  ASSERT_TRUE(files::sqlite::damageRecords(dir.path, "CUSTOMER").ok());
+  Station s(dir.path);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_EQ(s.ui().message().caption, "Invalid Key");
+  s.ui().answer(rt::BUTTON_YES);
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Damaged File Rebuilt");
+  const std::string text = s.ui().message().text;
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_FALSE(s.ui().halted()) << s.ui().haltText();
+  ASSERT_TRUE(CUSTOMER.isOpen());
+  const int64_t kept = CUSTOMER.records();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 800);
+  const std::string told = "CUSTOMER could not be read in full.  The " + std::to_string(kept) +
+                           " record(s) that could be read were saved in a rebuilt file.  A copy "
+                           "of the damaged data was kept as " +
+                           (dir.path / "quorvane-damaged-").string();
+  EXPECT_EQ(text.rfind(told, 0), 0u) << text;
+  const size_t at = text.find(dir.path.string());
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(text.substr(at, text.size() - at - 1))) << text;
+  int64_t read = 0;
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  while (CUSTOMER.next() == 0) ++read;
+  EXPECT_EQ(read, kept);
+  CUSTOMER.close();
+}

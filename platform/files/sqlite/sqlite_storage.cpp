@@ -814,57 +814,82 @@ Status SqliteStorage::salvage(const TableDef& def) {
   s = atomically([&]() -> Status {
     Status st = exec("DROP TABLE IF EXISTS " + quote(fresh));
     if (!st.ok()) return st;
-    st = exec(tableSql(def, fresh));
-    if (!st.ok()) return st;
+    return exec(tableSql(def, fresh));
+  });
+  if (!s.ok()) return s;
 
-    // The highest id given out: from the engine's counter, or the table itself if that reads.
-    {
-      Statement q;
-      if (q.prepare(db_, "SELECT seq FROM sqlite_sequence WHERE name=?1") == SQLITE_OK) {
-        sqlite3_bind_text(q.get(), 1, def.label.data(), int(def.label.size()), SQLITE_STATIC);
-        if (sqlite3_step(q.get()) == SQLITE_ROW) last = sqlite3_column_int64(q.get(), 0);
-      }
-      Statement m;
-      if (m.prepare(db_, "SELECT max(\"_id\") FROM " + quote(def.label) + " NOT INDEXED") ==
-              SQLITE_OK &&
-          sqlite3_step(m.get()) == SQLITE_ROW)
-        last = std::max<int64_t>(last, sqlite3_column_int64(m.get(), 0));
+  // The highest id given out: from the engine's counter, or the table itself if that reads.
+  {
+    Statement q;
+    if (q.prepare(db_, "SELECT seq FROM sqlite_sequence WHERE name=?1") == SQLITE_OK) {
+      sqlite3_bind_text(q.get(), 1, def.label.data(), int(def.label.size()), SQLITE_STATIC);
+      if (sqlite3_step(q.get()) == SQLITE_ROW) last = sqlite3_column_int64(q.get(), 0);
     }
+    Statement m;
+    if (m.prepare(db_, "SELECT max(\"_id\") FROM " + quote(def.label) + " NOT INDEXED") ==
+            SQLITE_OK &&
+        sqlite3_step(m.get()) == SQLITE_ROW)
+      last = std::max<int64_t>(last, sqlite3_column_int64(m.get(), 0));
+  }
 
-    Statement take;
-    int rc =
-        take.prepare(db_, "INSERT INTO " + quote(fresh) + " SELECT * FROM " + quote(def.label) +
-                              " NOT INDEXED WHERE \"_id\" BETWEEN ?1 AND ?2");
-    if (rc != SQLITE_OK) return fromSqlite(db_, rc, dir_);
-    std::function<Status(int64_t, int64_t, bool)> range = [&](int64_t from, int64_t to,
-                                                              bool split) -> Status {
-      sqlite3_reset(take.get());
-      sqlite3_bind_int64(take.get(), 1, from);
-      sqlite3_bind_int64(take.get(), 2, to);
-      int r = sqlite3_step(take.get());
-      if (r == SQLITE_DONE) {
-        saved += sqlite3_changes64(db_);
-        return {};
-      }
-      Status f = fromSqlite(db_, r, dir_);
-      sqlite3_reset(take.get());
-      if (!isCorrupt(r) || sqlite3_get_autocommit(db_)) return f;
+  // Each range is read whole outside any write, then written in a transaction of its own: a
+  // write transaction in which a read met damage can no longer commit. Nobody else writes the
+  // file meanwhile: the rebuild has it to itself.
+  const int width = int(def.columns.size()) + 2;
+  Statement read, put;
+  int rc = read.prepare(
+      db_, "SELECT * FROM " + quote(def.label) + " NOT INDEXED WHERE \"_id\" BETWEEN ?1 AND ?2");
+  if (rc != SQLITE_OK) return fromSqlite(db_, rc, dir_);
+  std::string marks = "?";
+  for (int i = 1; i < width; ++i) marks += ",?";
+  rc = put.prepare(db_, "INSERT INTO " + quote(fresh) + " VALUES (" + marks + ")");
+  if (rc != SQLITE_OK) return fromSqlite(db_, rc, dir_);
+  struct Values {
+    std::vector<sqlite3_value*> v;
+    ~Values() {
+      for (sqlite3_value* x : v) sqlite3_value_free(x);
+    }
+  };
+  std::function<Status(int64_t, int64_t, bool)> range = [&](int64_t from, int64_t to,
+                                                            bool split) -> Status {
+    Values rows;
+    sqlite3_bind_int64(read.get(), 1, from);
+    sqlite3_bind_int64(read.get(), 2, to);
+    int r;
+    while ((r = sqlite3_step(read.get())) == SQLITE_ROW) {
+      for (int i = 0; i < width; ++i)
+        rows.v.push_back(sqlite3_value_dup(sqlite3_column_value(read.get(), i)));
+    }
+    sqlite3_reset(read.get());
+    if (r != SQLITE_DONE) {
+      if (!isCorrupt(r)) return fromSqlite(db_, r, dir_);
       if (from == to || !split) return {};  // these records cannot be read
       int64_t mid = from + (to - from) / 2;
       Status h = range(from, mid, true);
       if (!h.ok()) return h;
       return range(mid + 1, to, true);
-    };
-    // Ids are given out from 1 up to the last; records outside that range (only an outside tool
-    // makes them) are saved when their range reads as a whole.
-    constexpr int64_t kStep = 4096;
-    for (int64_t from = 1; st.ok() && from <= last; from += kStep)
-      st = range(from, std::min(last, from + kStep - 1), true);
-    if (st.ok()) st = range(std::numeric_limits<int64_t>::min(), 0, false);
-    if (st.ok())
-      st = range(std::max<int64_t>(last, 0) + 1, std::numeric_limits<int64_t>::max(), false);
-    return st;
-  });
+    }
+    if (rows.v.empty()) return {};
+    Status w = atomically([&]() -> Status {
+      for (size_t at = 0; at < rows.v.size(); at += size_t(width)) {
+        for (int i = 0; i < width; ++i)
+          sqlite3_bind_value(put.get(), i + 1, rows.v[at + size_t(i)]);
+        int done = sqlite3_step(put.get());
+        sqlite3_reset(put.get());
+        if (done != SQLITE_DONE) return fromSqlite(db_, done, dir_);
+      }
+      return {};
+    });
+    if (w.ok()) saved += int64_t(rows.v.size()) / width;
+    return w;
+  };
+  // Ids are given out from 1 up to the last; records outside that range (only an outside tool
+  // makes them) are saved when their range reads as a whole.
+  constexpr int64_t kStep = 4096;
+  for (int64_t from = 1; s.ok() && from <= last; from += kStep)
+    s = range(from, std::min(last, from + kStep - 1), true);
+  if (s.ok()) s = range(std::numeric_limits<int64_t>::min(), 0, false);
+  if (s.ok()) s = range(std::max<int64_t>(last, 0) + 1, std::numeric_limits<int64_t>::max(), false);
   if (!s.ok()) return s;
   s = atomically([&]() -> Status {
     // The damaged table leaves the schema without being walked (its pages are freed by the

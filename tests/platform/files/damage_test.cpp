@@ -175,6 +175,47 @@ TEST_F(DamageTest, KeyDamagedInTheMiddleIsFoundByAReadAndOfferedForRebuildAtTheN
   EXPECT_EQ(how.code, kNoRecord);
 }
 
+// Records on a damaged page are lost, but the rebuild keeps a copy of the damaged database and
+// saves every other record, with its identity, into a file that reads whole in every order.
+TEST_F(DamageTest, DamagedRecordsAreSalvagedAndACopyOfTheDamagedDataIsKept) {
+  const int records = 3000;
+  fill(records);
+  ASSERT_TRUE(reopen().ok());
+  ASSERT_TRUE(sqlite::damageRecords(dir.path(), "GOODS").ok());
+  ASSERT_TRUE(reopen().ok());
+  EXPECT_EQ(openTable().code, kKeysDamaged);
+
+  Status rebuilt = storage->rebuildKeys(def);
+  ASSERT_TRUE(rebuilt.ok()) << describe(rebuilt);
+  Salvage salvage;
+  ASSERT_TRUE(storage->takeSalvage(def, salvage));
+  EXPECT_FALSE(storage->takeSalvage(def, salvage));  // told once
+  EXPECT_GT(salvage.recordsSaved, records / 2);
+  EXPECT_LT(salvage.recordsSaved, records);
+  std::filesystem::path copy = salvage.keptCopy;
+  EXPECT_EQ(copy.parent_path(), dir.path());
+  EXPECT_EQ(copy.filename().string().rfind("quorvane-damaged-", 0), 0u) << copy;
+  EXPECT_GT(std::filesystem::file_size(copy), 0u);
+
+  ASSERT_TRUE(reopen().ok());
+  ASSERT_TRUE(openTable().ok());
+  int64_t count = 0;
+  ASSERT_TRUE(table->count(count).ok());
+  EXPECT_EQ(count, salvage.recordsSaved);
+  for (int key : {kFileOrder, 0, 1, 2}) {
+    auto [n, s] = readAll(key, records);
+    EXPECT_EQ(n, salvage.recordsSaved) << key;
+    EXPECT_EQ(s.code, kNoRecord) << key << " " << describe(s);
+  }
+  // Each saved record is the one it was, and new records never take a lost one's id.
+  Row last;
+  ASSERT_TRUE(table->fetch(records, {}, last).ok());
+  EXPECT_EQ(std::get<std::string>(last.values[0]), codeOf(records));
+  Row added = goods(records + 1);
+  ASSERT_TRUE(table->insert(added).ok());
+  EXPECT_EQ(added.id, records + 1);
+}
+
 struct NotOurs {
   const char* name;
   void (*make)(const std::filesystem::path& dir);
