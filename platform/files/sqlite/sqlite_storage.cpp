@@ -1,6 +1,8 @@
 #include "platform/files/sqlite/sqlite_storage.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -67,7 +69,30 @@ std::string plainCause(sqlite3* db, int rc, const std::filesystem::path& dir) {
   const int primary = rc & 0xff;
   const bool systemCall = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
                           primary == SQLITE_READONLY || primary == SQLITE_FULL;
-  const int err = db && systemCall ? sqlite3_system_errno(db) : 0;
+  int err = db && systemCall ? sqlite3_system_errno(db) : 0;
+  // The engine's own errno is often that of its last fallback (a read-only open of a log that is
+  // not there); whether the folder and the file can be written says more.
+  if (systemCall && !dir.empty()) {
+    const std::filesystem::path db_file = dir / kDatabaseFileName;
+    std::error_code ec;
+    if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+      err = errno;
+    else if (std::filesystem::exists(db_file, ec) && ::access(db_file.c_str(), W_OK) != 0 &&
+             errno == EROFS)
+      err = errno;
+    else if (std::filesystem::exists(db_file, ec) && ::access(db_file.c_str(), W_OK) != 0)
+      return file + " in " + folder + " may not be written by this user";
+    // A write refused for the size of its file leaves errno to later calls: the limit is
+    // compared with the files' sizes instead.
+    rlimit lim{};
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && err != ENOSPC &&
+        ::getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+      for (const char* suffix : {"", "-wal"}) {
+        auto size = std::filesystem::file_size(dir / (std::string(kDatabaseFileName) + suffix), ec);
+        if (!ec && size + 65536 >= lim.rlim_cur) err = EFBIG;
+      }
+    }
+  }
   switch (err) {
     case EROFS:
       return folder + " is on a disk that can only be read";
