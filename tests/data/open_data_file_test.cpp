@@ -413,3 +413,35 @@ TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
   EXPECT_EQ(read, kept);
   CUSTOMER.close();
 }
+
+// A value of the wrong kind written behind the program's back (an outside tool, a damaged record
+// header) ends a read in key order with the damaged-keys error instead of reading forever; the
+// next open offers the rebuild, after which every customer reads again.
+TEST(OpenDataFile, AReadThatMetAWrongValueHasTheNextOpenOfferTheRebuild) {
+  TempDir dir;
+  addCustomers(dir.path, {"C1", "C2", "C3", "C4", "C5"});
+  Station s(dir.path);
+  ASSERT_EQ(CUSTOMER.open(files::kOpenShared), 0);
+  ASSERT_TRUE(files::sqlite::runSql(dir.path,
+                                    "UPDATE CUSTOMER SET CUSTNUMBER=X'4333FF' WHERE "
+                                    "CUSTNUMBER='C3'")
+                  .ok());
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  int read = 0, code = 0;
+  while ((code = CUSTOMER.next()) == 0 && read < 100) ++read;
+  EXPECT_LT(read, 5);
+  EXPECT_EQ(code, files::kKeysDamaged);
+  CUSTOMER.close();
+
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Invalid Key");
+  s.ui().answer(rt::BUTTON_YES);
+  EXPECT_FALSE(s.ui().hasMessage());
+  ASSERT_TRUE(CUSTOMER.isOpen());
+  std::vector<std::string> numbers;
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  while (CUSTOMER.next() == 0 && numbers.size() < 100) numbers.push_back(CUS.CUSTNUMBER.str());
+  EXPECT_EQ(numbers.size(), 5u);
+  CUSTOMER.close();
+}

@@ -73,15 +73,14 @@ std::string plainCause(sqlite3* db, int rc, const std::filesystem::path& dir) {
   // The engine's own errno is often that of its last fallback (a read-only open of a log that is
   // not there); whether the folder and the file can be written says more.
   if (systemCall && !dir.empty()) {
-    const std::filesystem::path db_file = dir / kDatabaseFileName;
+    const std::filesystem::path data = dir / kDatabaseFileName;
     std::error_code ec;
-    if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
-      err = errno;
-    else if (std::filesystem::exists(db_file, ec) && ::access(db_file.c_str(), W_OK) != 0 &&
-             errno == EROFS)
-      err = errno;
-    else if (std::filesystem::exists(db_file, ec) && ::access(db_file.c_str(), W_OK) != 0)
-      return file + " in " + folder + " may not be written by this user";
+    if (::access(dir.c_str(), W_OK) != 0) {
+      if (errno == EROFS || errno == EACCES || errno == EPERM) err = errno;
+    } else if (std::filesystem::exists(data, ec) && ::access(data.c_str(), W_OK) != 0) {
+      if (errno != EROFS) return file + " in " + folder + " may not be written by this user";
+      err = EROFS;
+    }
     // A write refused for the size of its file leaves errno to later calls: the limit is
     // compared with the files' sizes instead.
     rlimit lim{};
@@ -279,7 +278,7 @@ class SqliteTable final : public Table {
   sqlite3_stmt* statement(const std::string& cacheKey, const std::string& sql, Status* status);
   std::string selectList(std::span<const int> columns) const;
   std::string columnKey(std::span<const int> columns) const;
-  // False (with the damage noted) when a value is not of its column's storage type.
+  // False when a value is not of its column's storage type; out then holds the values before it.
   [[nodiscard]] bool readRow(sqlite3_stmt* s, std::span<const int> columns, Row& out) const;
   Status wrongValue(const Row& row, std::span<const int> columns) const;
   Status failure(int rc) const;
@@ -333,9 +332,9 @@ class SqliteStorage final : public Storage {
   Status checkLayout(const TableDef& def);
   Status buildKeys(const TableDef& def);
 
-  // Damage met while the file was in use. It is kept beside the database as well as here, so
-  // that the next open, in this run or the next, offers the rebuild even when the database
-  // itself could not be written; a rebuild clears it.
+  // Damage met while the file was in use. A mark is left beside the database (not in it: the
+  // database may be what cannot be written), so that the next open by any station, in this run or
+  // the next, offers the rebuild; a rebuild clears it.
   void markDamaged(const std::string& label);
 
  private:
@@ -358,7 +357,7 @@ class SqliteStorage final : public Storage {
   Options options_;
   std::string refusal_;
   bool inTransaction_ = false;
-  std::set<std::string> damaged_;
+  std::set<std::string> damaged_;  // damage marks that could not be written beside the data
   std::map<std::string, Salvage> salvaged_;
 };
 
@@ -630,8 +629,11 @@ Status SqliteStorage::lockAlone(const TableDef& def, FileLock& lock) {
 }
 
 void SqliteStorage::markDamaged(const std::string& label) {
-  if (!damaged_.insert(label).second) return;
-  std::ofstream(markPath(label), std::ios::trunc) << "damage met while reading " << label << "\n";
+  std::ofstream mark(markPath(label), std::ios::trunc);
+  mark << "damage was met while " << label << " was in use; its keys must be rebuilt\n";
+  mark.flush();
+  // Where not even the mark can be written, this station remembers it until it ends.
+  if (!mark) damaged_.insert(label);
 }
 
 bool SqliteStorage::marked(const std::string& label) const {
