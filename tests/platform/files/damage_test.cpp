@@ -293,5 +293,21 @@ TEST_F(DamageTest, DataMadeBeforeTheMarkKeepsWorking) {
   EXPECT_TRUE(openTable().ok());
 }
 
+// A file opened inside the station's own transaction is checked within that transaction.
+TEST_F(DamageTest, AFileOpensInsideTheStationsOwnTransaction) {
+  fill(5);
+  ASSERT_TRUE(storage->begin(2).ok());
+  Row r = goods(6);
+  std::unique_ptr<Table> writer;
+  ASSERT_TRUE(storage->open(def, Access::Shared, writer).ok());
+  ASSERT_TRUE(writer->insert(r).ok());
+  ASSERT_TRUE(openTable().ok());
+  EXPECT_TRUE(storage->inTransaction());
+  ASSERT_TRUE(storage->rollback().ok());
+  int64_t n = 0;
+  ASSERT_TRUE(table->count(n).ok());
+  EXPECT_EQ(n, 5);
+}
+
 }  // namespace
 }  // namespace qv::files
