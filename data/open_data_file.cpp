@@ -1,5 +1,7 @@
 #include "data/open_data_file.h"
 
+#include <string>
+
 #include "data/std_message.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/runtime.h"
@@ -8,6 +10,13 @@ namespace qv {
 
 namespace {
 bool opened(int code) { return code == files::kOk || code == files::kAlreadyOpen; }
+
+// A rebuild that could only save the readable records says so, with what it kept.
+void tellSalvage(files::DataFile& file) {
+  files::Salvage salvage;
+  if (file.storage() && file.storage()->takeSalvage(file.layout(), salvage))
+    ShowStdMessage(36, file.name(), std::to_string(salvage.recordsSaved), salvage.keptCopy);
+}
 
 [[noreturn]] void diskError(files::DataFile& file) {
   ShowStdMessage(30, file.name());
@@ -32,6 +41,7 @@ void OpenDataFile(files::DataFile& file) {
       // had the keys rebuilt: the file is open and sound, and rebuilding it again would fail.
       if (file.isOpen()) return;
       if (file.rebuildKeys() != files::kOk) ShowStdMessage(3, file.name());  // halts
+      tellSalvage(file);
       if (opened(file.open(files::kOpenShared))) return;
       break;
     default:

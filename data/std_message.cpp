@@ -42,14 +42,17 @@ std::string LastErrorText() {
     text = clip(files::driverCode()) + " (" + clip(files::driverMessage()) + ")";
   } else {
     text = clip(files::errorText()) + " (" + std::to_string(code) + ")";
+    // The cause in words where the driver knows it: "... (47): the data file ... is empty".
+    const std::string cause = clip(files::driverMessage());
+    if (!cause.empty()) text += ": " + cause;
   }
   return limit(std::move(text), kMaxErrorText);
 }
 
-StdMessage BuildStdMessage(int code, std::string_view a1, std::string_view a2,
-                           std::string_view, std::string_view) {
+StdMessage BuildStdMessage(int code, std::string_view a1, std::string_view a2, std::string_view a3,
+                           std::string_view) {
   using namespace rt;
-  const std::string p1 = clip(a1), p2 = clip(a2);
+  const std::string p1 = clip(a1), p2 = clip(a2), p3 = clip(a3);
   const std::string e = LastErrorText();
   StdMessage m;
   auto fail = [&](std::string caption, std::string text) {
@@ -85,7 +88,8 @@ StdMessage BuildStdMessage(int code, std::string_view a1, std::string_view a2,
       m.haltText = "File Creation Error!";
       break;
     case 11:
-      fail("Field Contents Error", "The value for " + p1 + " must be found in the " + p2 + " file.");
+      fail("Field Contents Error",
+           "The value for " + p1 + " must be found in the " + p2 + " file.");
       break;
     case 12:
       fail("Referential Integrity Update Error",
@@ -150,9 +154,8 @@ StdMessage BuildStdMessage(int code, std::string_view a1, std::string_view a2,
         fail("Process PUT Error",
              "An error was experienced when making changes to the " + p2 + " file.  Error: " + e);
       } else {
-        fail("Process DELETE Error",
-             "An error was experienced when deleting a record from the " + p2 +
-                 " file.  Error: " + e);
+        fail("Process DELETE Error", "An error was experienced when deleting a record from the " +
+                                         p2 + " file.  Error: " + e);
       }
       break;
     case 32:
@@ -179,6 +182,13 @@ StdMessage BuildStdMessage(int code, std::string_view a1, std::string_view a2,
       fail("Record Retrieval Error", "Error: (" + e + ") attempting to access a record from the " +
                                          p1 + " file.  Returning to previous window.");
       break;
+    case 36:
+      fail("Damaged File Rebuilt",
+           p1 + " could not be read in full.  The " + p2 +
+               " record(s) that could be read were saved in a rebuilt file.  A copy of the "
+               "damaged data was kept as " +
+               p3 + ".");
+      break;
     default:
       throw std::invalid_argument("no standard message " + std::to_string(code));
   }
@@ -189,9 +199,9 @@ int32_t ShowStdMessage(int code, std::string_view p1, std::string_view p2, std::
                        std::string_view p4) {
   StdMessage m = BuildStdMessage(code, p1, p2, p3, p4);
   rt::Runtime& runtime = rt::Runtime::current();
-  int pressed = runtime.message(m.text, m.caption,
-                                m.question ? rt::Icon::Question : rt::Icon::Exclamation,
-                                m.buttons, m.defaultButton);
+  int pressed =
+      runtime.message(m.text, m.caption, m.question ? rt::Icon::Question : rt::Icon::Exclamation,
+                      m.buttons, m.defaultButton);
   if (!m.haltText.empty() && !(code == 2 && pressed == rt::BUTTON_YES)) runtime.halt(m.haltText);
   return pressed;
 }

@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -22,9 +24,17 @@ bool raiseFileLimit(long wanted) {
   return true;
 }
 
+void ignoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 int runProgram(rt::Runtime& rt, const Startup& s) {
   // Too few file handles would only fail later, file by file, with a clear message each.
   raiseFileLimit(255);
+  ignoreFileSizeSignal();
   initGlobals();
   data::resetFileUseCounts();
   data::clearAllRecords();

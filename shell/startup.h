@@ -10,6 +10,8 @@ namespace qv {
 // How the program runs on this platform, step by step:
 //  - the operating system has already made the process: there is no task to register;
 //  - the limit on open files is raised to at least 255 (the data files and their lock files);
+//  - a write beyond the system's limit on file size fails (and is reported) instead of ending
+//    the program in the middle of a save;
 //  - floating point needs no emulation library here;
 //  - the run-time and its front-end are made by the caller (desktop or headless);
 //  - event queues grow as needed, so there is no message-queue size to set;
@@ -30,6 +32,10 @@ struct Startup {
 
 // Returns the process exit code: 0 after a normal end, 1 after a halt.
 int runProgram(rt::Runtime& rt, const Startup& s);
+
+// A write that would make a file larger than the process may have fails with EFBIG instead of
+// the signal that would end the program.
+void ignoreFileSizeSignal();
 
 // Raises the soft limit on open files to at least `wanted` (within the hard limit).
 bool raiseFileLimit(long wanted);

@@ -74,7 +74,9 @@ class Table {
   virtual Status remove(int64_t id, const int64_t* expectedVersion) = 0;
   // Reads one record by id; kNoRecord when it is gone.
   virtual Status fetch(int64_t id, std::span<const int> columns, Row& out) = 0;
-  // Appends up to scan.limit records to out; an empty result is not an error.
+  // Appends up to scan.limit records to out; an empty result is not an error. A record that
+  // cannot be read, or holds a value of another storage type than its field's, ends the read
+  // with kKeysDamaged (the records before it are in out).
   virtual Status scan(const Scan& scan, std::vector<Row>& out) = 0;
 
   virtual Status count(int64_t& records) = 0;
@@ -84,20 +86,40 @@ class Table {
   virtual Status rebuildKeys() = 0;
 };
 
-// One station's connection to the data of one data directory.
+// What a key rebuild did beyond rebuilding the keys when some records could not be read at all:
+// the ones that could were saved into a rebuilt file, after a copy of the damaged data was kept.
+struct Salvage {
+  int64_t recordsSaved = 0;
+  std::string keptCopy;  // where the copy of the damaged data is
+};
+
+// One station's connection to the data of one data directory. Every failure says its cause in
+// words in Status::driverMessage (a read-only folder, a full disk, a file too large, damage), and
+// a failed write leaves every record as it was.
 class Storage {
  public:
   virtual ~Storage() = default;
 
   // Opens a data file: takes the station's use of it (shared, or exclusive: refused with
   // kAccessDenied while another station uses it), then checks its layout against def:
-  // kNoSuchFile, kBadLayout, kKeysDamaged.
+  // kNoSuchFile, kBadLayout (also for data that is not this program's, or an emptied database),
+  // kKeysDamaged (also when a read or write met damage in the file since its last rebuild, in
+  // this run or an earlier one). The check sees one state of the data: another station's commit
+  // meanwhile never looks like damage.
   virtual Status open(const TableDef& def, Access access, std::unique_ptr<Table>& out) = 0;
   // Makes an empty data file with all its keys, replacing one of the same label. Refused with
   // kAccessDenied while any station (this one included) has it open.
   virtual Status create(const TableDef& def) = 0;
-  // Rebuilds the keys of a data file that no station has open.
+  // Rebuilds the keys of a data file that no station has open, putting values of the wrong
+  // storage type back into their fields' types. When records themselves cannot be read, the
+  // readable ones are saved into a rebuilt file instead (see takeSalvage).
   virtual Status rebuildKeys(const TableDef& def) = 0;
+  // What the last rebuild of the file saved, when it had to salvage; each salvage is told once.
+  virtual bool takeSalvage(const TableDef& def, Salvage& out) {
+    (void)def;
+    (void)out;
+    return false;
+  }
 
   // A transaction over the whole station: waits at most waitSeconds for other stations'
   // transactions to end (kFilesLocked when they do not), then keeps every other station from

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,26 @@ namespace qv::ui {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A message's text with a place to break a line after every 40 characters of a run that has no
+// blank (a path, an engine's message), so that the box wraps it instead of growing past the
+// screen. Shorter texts are left as they are.
+QString wrappable(const std::string& s) {
+  constexpr int kLongestRun = 40;
+  const QString text = qs(s);
+  QString out;
+  out.reserve(text.size());
+  int run = 0;
+  for (QChar c : text) {
+    out += c;
+    run = c.isSpace() ? 0 : run + 1;
+    if (run == kLongestRun) {
+      out += QChar(0x200B);  // zero-width space: a break opportunity, never drawn
+      run = 0;
+    }
+  }
+  return out;
+}
 
 class MainWindow : public QMainWindow {
  public:
@@ -346,7 +367,7 @@ void QtFrontEnd::syncMessageBoxes() {
     mb->setIcon(qtIcon(m->icon));
     mb->setWindowTitle(m->caption.empty() ? QString("Quorvane") : qs(m->caption));
     mb->setTextFormat(Qt::PlainText);
-    mb->setText(qs(m->text));
+    mb->setText(wrappable(m->text));
     if (WindowView* v = m->window ? view(*m->window) : nullptr) mb->setFont(v->font());
     int escape = dismissButton(m->buttons);
     for (int bit = 1; bit <= rt::BUTTON_CANCEL; bit <<= 1) {
@@ -505,8 +526,8 @@ void QtFrontEnd::syncFinish() {
     if (haltShown_) return;
     haltShown_ = true;
     // The program ends when the user has read why.
-    auto* box = new QMessageBox(QMessageBox::Critical, "Quorvane", qs(haltText_), QMessageBox::Ok,
-                                main_.get());
+    auto* box = new QMessageBox(QMessageBox::Critical, "Quorvane", wrappable(haltText_),
+                                QMessageBox::Ok, main_.get());
     box->setObjectName("qvHalt");
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::NonModal);
@@ -556,6 +577,14 @@ void QtFrontEnd::placeOver(QWidget* dialog, const rt::Window* w) {
   }
   if (r.height() <= bounds.height()) {
     r.moveTop(std::clamp(r.top(), bounds.top(), bounds.bottom() + 1 - r.height()));
+  }
+  // And always on the screen, whatever the frame's place.
+  if (QScreen* screen = anchor->screen()) {
+    QRect avail = screen->availableGeometry();
+    r.moveLeft(
+        std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - r.width())));
+    r.moveTop(
+        std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - r.height())));
   }
   dialog->move(r.topLeft());
 }

@@ -1,6 +1,7 @@
 // Opening a data file through the standard open routine, on databases made unusable in each of
 // the ways it must deal with.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,18 +87,28 @@ TEST(OpenDataFile, AMissingFileIsCreatedAndOpenedWithoutAMessage) {
   CUSTOMER.close();
 }
 
-TEST(OpenDataFile, AFileThatIsNotADatabaseEndsTheProgram) {
-  TempDir dir;
-  std::ofstream(dir.path / files::sqlite::kDatabaseFileName) << std::string(8192, 'Z');
-  Station s(dir.path);
-  EXPECT_FALSE(openOnThread(s, CUSTOMER));
-  ASSERT_TRUE(s.ui().hasMessage());
-  EXPECT_EQ(s.ui().message().caption, "Invalid File");
-  EXPECT_EQ(s.ui().message().text,
-            "Error: (Invalid Data File (47)) accessing CUSTOMER.  Press OK to end this "
-            "application.");
-  s.ui().answer(rt::BUTTON_OK);
-  EXPECT_EQ(s.ui().haltText(), "Invalid File!");
+// Neither a file that is not a database nor an emptied one is taken as data; the message says
+// which it is.
+TEST(OpenDataFile, AFileThatIsNotADatabaseOrIsEmptyEndsTheProgram) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(8192, 'Z'), "is damaged or is not a data file of this program"},
+      {std::string(), "is empty (0 bytes)"}};
+  for (const auto& [content, cause] : cases) {
+    SCOPED_TRACE(cause);
+    TempDir dir;
+    std::ofstream(dir.path / files::sqlite::kDatabaseFileName) << content;
+    Station s(dir.path);
+    EXPECT_FALSE(openOnThread(s, CUSTOMER));
+    ASSERT_TRUE(s.ui().hasMessage());
+    EXPECT_EQ(s.ui().message().caption, "Invalid File");
+    const std::string& text = s.ui().message().text;
+    EXPECT_EQ(text.rfind("Error: (Invalid Data File (47): the data file ", 0), 0u) << text;
+    EXPECT_NE(text.find(cause + ") accessing CUSTOMER.  Press OK to end this application."),
+              std::string::npos)
+        << text;
+    s.ui().answer(rt::BUTTON_OK);
+    EXPECT_EQ(s.ui().haltText(), "Invalid File!");
+  }
 }
 
 TEST(OpenDataFile, ADataFileOfAnotherLayoutEndsTheProgram) {
@@ -298,4 +309,139 @@ TEST(OpenDataFile, AFileAnotherStationHoldsForItselfEndsTheProgramWithADiskError
   EXPECT_EQ(s.ui().haltText(), "Disk Error");
   other.release();
   EXPECT_EQ(other.finish(), 0);
+}
+
+namespace {
+
+// A station that saves customers and their phones in a loop (adds, changes, deletes) until it is
+// released.
+int saveCustomersInALoop(const std::filesystem::path& dir) {
+  Station s(dir);
+  if (useFile(CUSTOMER) != 0 || useFile(PHONES) != 0) return 2;
+  qv::testing::reportReady();
+  for (int i = 0;; ++i) {
+    pollfd in{0, POLLIN, 0};
+    if (::poll(&in, 1, 0) > 0) return 0;  // released
+    CUSTOMER.clear();
+    CUS.CUSTNUMBER = "L" + std::to_string(i);
+    CUS.COMPANY = "Loop " + std::to_string(i);
+    if (CUSTOMER.add() != 0) return 3;
+    PHONES.clear();
+    PHO.CUSTNUMBER = CUS.CUSTNUMBER;
+    PHO.PHONE = 5550000 + i;
+    if (PHONES.add() != 0) return 4;
+    CUS.COMPANY = "Loop changed " + std::to_string(i);
+    if (CUSTOMER.change() != 0) return 5;
+    if (i % 3 == 0 && (PHONES.remove() != 0 || CUSTOMER.remove() != 0)) return 6;
+  }
+}
+QV_STATION_SCENARIO("open-save-loop", saveCustomersInALoop);
+
+}  // namespace
+
+// The open check of a file never mistakes another station's save, committed while it runs, for
+// damaged keys.
+TEST(OpenDataFile, AnotherStationSavingMeanwhileNeverLooksLikeDamagedKeys) {
+  TempDir dir;
+  addCustomers(dir.path, {"C1", "C2", "C3"});
+  {
+    Station first(dir.path);
+    ASSERT_EQ(useFile(PHONES), 0);
+    releaseFile(PHONES);
+  }
+  qv::testing::OtherStation other("open-save-loop", dir.path);
+  ASSERT_TRUE(other.ready());
+  Station s(dir.path);
+  int damaged = 0, failed = 0;
+  for (int i = 0; i < 500; ++i) {
+    for (files::DataFile* f : {&CUSTOMER, &PHONES}) {
+      int code = f->open(files::kOpenShared);
+      if (code == files::kKeysDamaged)
+        ++damaged;
+      else if (code != 0)
+        ++failed;
+      else
+        f->close();
+    }
+  }
+  other.release();
+  EXPECT_EQ(other.finish(), 0);
+  EXPECT_EQ(damaged, 0);
+  EXPECT_EQ(failed, 0);
+}
+
+// A customer file with a damaged page of records: the rebuild saves every record that can be
+// read, tells how many and where the damaged data was kept, and the program goes on with them.
+TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
+  TempDir dir;
+  {
+    Station s(dir.path);
+    ASSERT_EQ(useFile(CUSTOMER), 0);
+    for (int i = 0; i < 800; ++i) {
+      CUSTOMER.clear();
+      CUS.CUSTNUMBER = "C" + std::to_string(1000 + i);
+      CUS.COMPANY = "Company number " + std::to_string(i);
+      ASSERT_EQ(CUSTOMER.add(), 0);
+    }
+    releaseFile(CUSTOMER);
+  }
+  ASSERT_TRUE(files::sqlite::damageRecords(dir.path, "CUSTOMER").ok());
+  Station s(dir.path);
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_EQ(s.ui().message().caption, "Invalid Key");
+  s.ui().answer(rt::BUTTON_YES);
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Damaged File Rebuilt");
+  const std::string text = s.ui().message().text;
+  s.ui().answer(rt::BUTTON_OK);
+  EXPECT_FALSE(s.ui().halted()) << s.ui().haltText();
+  ASSERT_TRUE(CUSTOMER.isOpen());
+  const int64_t kept = CUSTOMER.records();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 800);
+  const std::string told = "CUSTOMER could not be read in full.  The " + std::to_string(kept) +
+                           " record(s) that could be read were saved in a rebuilt file.  A copy "
+                           "of the damaged data was kept as " +
+                           (dir.path / "quorvane-damaged-").string();
+  EXPECT_EQ(text.rfind(told, 0), 0u) << text;
+  const size_t at = text.find(dir.path.string());
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(text.substr(at, text.size() - at - 1))) << text;
+  int64_t read = 0;
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  while (CUSTOMER.next() == 0) ++read;
+  EXPECT_EQ(read, kept);
+  CUSTOMER.close();
+}
+
+// A value of the wrong kind written behind the program's back (an outside tool, a damaged record
+// header) ends a read in key order with the damaged-keys error instead of reading forever; the
+// next open offers the rebuild, after which every customer reads again.
+TEST(OpenDataFile, AReadThatMetAWrongValueHasTheNextOpenOfferTheRebuild) {
+  TempDir dir;
+  addCustomers(dir.path, {"C1", "C2", "C3", "C4", "C5"});
+  Station s(dir.path);
+  ASSERT_EQ(CUSTOMER.open(files::kOpenShared), 0);
+  ASSERT_TRUE(files::sqlite::runSql(dir.path,
+                                    "UPDATE CUSTOMER SET CUSTNUMBER=X'4333FF' WHERE "
+                                    "CUSTNUMBER='C3'")
+                  .ok());
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  int read = 0, code = 0;
+  while ((code = CUSTOMER.next()) == 0 && read < 100) ++read;
+  EXPECT_LT(read, 5);
+  EXPECT_EQ(code, files::kKeysDamaged);
+  CUSTOMER.close();
+
+  EXPECT_FALSE(openOnThread(s, CUSTOMER));
+  ASSERT_TRUE(s.ui().hasMessage());
+  EXPECT_EQ(s.ui().message().caption, "Invalid Key");
+  s.ui().answer(rt::BUTTON_YES);
+  EXPECT_FALSE(s.ui().hasMessage());
+  ASSERT_TRUE(CUSTOMER.isOpen());
+  std::vector<std::string> numbers;
+  CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
+  while (CUSTOMER.next() == 0 && numbers.size() < 100) numbers.push_back(CUS.CUSTNUMBER.str());
+  EXPECT_EQ(numbers.size(), 5u);
+  CUSTOMER.close();
 }

@@ -28,8 +28,8 @@ const Case kCases[] = {
     {1, "CUSTOMER  ", "", 47, "Invalid File",
      "Error: (Invalid Data File (47)) accessing CUSTOMER.  Press OK to end this application.",
      false, 1, 1, "Invalid File!"},
-    {2, "QVINV", "", 46, "Invalid Key", "QVINV key file is invalid.  Do you want to rebuild the key?",
-     true, 6, 2, "Invalid Key!"},
+    {2, "QVINV", "", 46, "Invalid Key",
+     "QVINV key file is invalid.  Do you want to rebuild the key?", true, 6, 2, "Invalid Key!"},
     {3, "QVINV", "", 35, "Key Rebuild Error",
      "Error: (Record Not Found (35)) repairing key for QVINV.  Press OK to end this application.",
      false, 1, 1, "Error Rebuilding Key!"},
@@ -62,8 +62,8 @@ const Case kCases[] = {
      "file.  Probable Cause: Customer.",
      false, 1, 1, ""},
     {16, "", "", 0, "Record Update Error",
-     "An error was experienced changing this record.  Do you want to try to save again?", false,
-     70, 64, ""},
+     "An error was experienced changing this record.  Do you want to try to save again?", false, 70,
+     64, ""},
     {17, "Phones", "", 35, "Delete Operation Error",
      "An error (Record Not Found (35)) was experienced when attempting to delete a record from the "
      "file Phones.",
@@ -125,11 +125,33 @@ TEST(StdMessage, StorageEngineErrorsCarryTheirOwnCodeAndMessageCutTo150) {
   EXPECT_EQ(LastErrorText(), "SQLITE_CORRUPT (11) (database disk image is malformed)");
   files::setLastError(files::Status{files::kDriverError, "E1", std::string(400, 'x')});
   EXPECT_EQ(LastErrorText().size(), 150u);
-  files::setLastError(files::Status{files::kDriverError, "E1", std::string(146, 'x') + "\xC3\xA9zz"});
+  files::setLastError(
+      files::Status{files::kDriverError, "E1", std::string(146, 'x') + "\xC3\xA9zz"});
   std::string t = LastErrorText();
   EXPECT_LE(t.size(), 150u);
   EXPECT_NE(static_cast<unsigned char>(t.back()) & 0xC0, 0x80);  // no split character
   EXPECT_NE(static_cast<unsigned char>(t.back()), 0xC3);
+}
+
+TEST(StdMessage, TheDriversCauseInWordsFollowsTheCode) {
+  files::setLastError(
+      files::Status{files::kBadLayout, {}, "the data file /d/quorvane.db is empty"});
+  EXPECT_EQ(BuildStdMessage(1, "CUSTOMER").text,
+            "Error: (Invalid Data File (47): the data file /d/quorvane.db is empty) accessing "
+            "CUSTOMER.  Press OK to end this application.");
+}
+
+TEST(StdMessage, ASalvageIsToldWithTheRecordsSavedAndWhereTheDamagedDataWasKept) {
+  files::setLastError(files::Status{});
+  StdMessage m = BuildStdMessage(36, "CUSTOMER", "412", "/d/quorvane-damaged-2026-12-24-101500.db");
+  EXPECT_EQ(m.caption, "Damaged File Rebuilt");
+  EXPECT_EQ(m.text,
+            "CUSTOMER could not be read in full.  The 412 record(s) that could be read were saved "
+            "in a rebuilt file.  A copy of the damaged data was kept as "
+            "/d/quorvane-damaged-2026-12-24-101500.db.");
+  EXPECT_FALSE(m.question);
+  EXPECT_EQ(m.buttons, rt::BUTTON_OK);
+  EXPECT_EQ(m.haltText, "");
 }
 
 TEST(StdMessage, ShowReturnsThePressedButtonAndHaltsWhereTheMessageEndsTheProgram) {
@@ -139,17 +161,17 @@ TEST(StdMessage, ShowReturnsThePressedButtonAndHaltsWhereTheMessageEndsTheProgra
     int32_t expected;
     const char* halt;
   };
-  for (const Run& r : {Run{33, 64, 64, ""}, Run{16, 2, 2, ""}, Run{2, 2, 2, ""},
-                       Run{2, 4, -1, "Invalid Key!"}, Run{1, 1, -1, "Invalid File!"},
-                       Run{4, 1, -1, "File Creation Error!"}}) {
+  for (const Run& r :
+       {Run{33, 64, 64, ""}, Run{16, 2, 2, ""}, Run{2, 2, 2, ""}, Run{2, 4, -1, "Invalid Key!"},
+        Run{1, 1, -1, "Invalid File!"}, Run{4, 1, -1, "File Creation Error!"}}) {
     SCOPED_TRACE(r.code);
     rt::Runtime runtime;
     int32_t got = -1;
     files::setLastError(files::Status::of(0));
     runtime.start([&] { got = ShowStdMessage(r.code, "CUSTOMER"); });
     ui::Headless ui(runtime);
-    EXPECT_EQ(ui.message().icon, r.code == 33 || r.code == 2 ? rt::Icon::Question
-                                                              : rt::Icon::Exclamation);
+    EXPECT_EQ(ui.message().icon,
+              r.code == 33 || r.code == 2 ? rt::Icon::Question : rt::Icon::Exclamation);
     ui.answer(r.press);
     EXPECT_EQ(got, r.expected);
     EXPECT_EQ(ui.haltText(), r.halt);

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/std_message.h"
 #include "platform/runtime/help.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window.h"
@@ -14,6 +19,8 @@
 #include "shell/globals.h"
 #include "shell/procedure.h"
 #include "shell/startup.h"
+#include "tests/support/other_station.h"
+#include "tests/support/station.h"
 
 using namespace qv;
 
@@ -203,4 +210,63 @@ TEST(Startup, AHaltEndsTheProgramWithItsText) {
   EXPECT_EQ(runProgram(runtime, s), 1);
   EXPECT_EQ(runtime.haltText(), "Disk Error");
   std::filesystem::remove_all(s.dataDirectory);
+}
+
+namespace {
+
+// Runs the program on the data directory with a limit on file size just above the database's
+// size, saving customers until a save fails; leaves how many were saved and the failure's text in
+// "result.txt".
+int saveBeyondTheFileSizeLimit(const std::filesystem::path& dir) {
+  rt::Runtime runtime;
+  Startup s;
+  s.dataDirectory = dir.string();
+  s.mainProcedure = [&] {
+    if (data::useFile(data::CUSTOMER) != 0) return;
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int saved = 0;
+    for (; saved < 100000; ++saved) {
+      data::CUSTOMER.clear();
+      data::CUS.CUSTNUMBER = std::to_string(100000 + saved);
+      data::CUS.COMPANY = "Company with a long name " + std::to_string(saved);
+      if (data::CUSTOMER.add() != 0) break;
+    }
+    std::ofstream(dir / "result.txt") << saved << "\n" << LastErrorText() << "\n";
+    data::releaseFile(data::CUSTOMER);
+  };
+  s.eventLoop = [](rt::Runtime& r) { r.runUntilIdle(); };
+  return runProgram(runtime, s);
+}
+QV_STATION_SCENARIO("startup-file-size-limit", saveBeyondTheFileSizeLimit);
+
+}  // namespace
+
+// A file-size limit does not end the program in the middle of a save: the save fails with its
+// cause, and the records saved before it are all there.
+TEST(Startup, AFileSizeLimitFailsTheSaveWithItsCauseInsteadOfEndingTheProgram) {
+  std::filesystem::path dir = tempDataDirectory();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  qv::testing::OtherStation program("startup-file-size-limit", dir);
+  ASSERT_EQ(program.finish(), 0);
+  std::ifstream result(dir / "result.txt");
+  int saved = 0;
+  std::string text;
+  result >> saved;
+  std::getline(result >> std::ws, text);
+  EXPECT_GT(saved, 0);
+  EXPECT_LT(saved, 100000);
+  EXPECT_NE(text.find("has reached the largest size this system allows for a file"),
+            std::string::npos)
+      << text;
+  {
+    qv::testing::Station s(dir);
+    ASSERT_EQ(data::useFile(data::CUSTOMER), 0);
+    EXPECT_EQ(data::CUSTOMER.records(), saved);
+    data::releaseFile(data::CUSTOMER);
+  }
+  std::filesystem::remove_all(dir);
 }

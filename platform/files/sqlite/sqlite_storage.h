@@ -9,6 +9,12 @@
 // SCALED_INT(d,p) for decimals (the value times 10^p), REAL for reals. One index per key, named
 // as the program names the key ("CUS:KEYCUSTNUMBER"); SQLite appends the record id to every
 // index, so records with equal key values keep the order in which they were added.
+//
+// The database carries this program's mark (its application id): a database of another program
+// is never taken for data files. Beside it live a lock file per data file
+// ("quorvane-LABEL.lock"), a mark per data file in which damage was met ("quorvane-LABEL.damaged",
+// removed by the key rebuild), and the copies of damaged databases that a salvage kept
+// ("quorvane-damaged-DATE-TIME.db").
 
 #include <filesystem>
 #include <memory>
@@ -25,8 +31,8 @@ struct Options {
 };
 
 // Opens the database of a data directory, creating the directory's database when missing. A
-// database file that is not a database opens; every file opened from it then fails with
-// kBadLayout.
+// database file that is not a database, is empty (0 bytes) or belongs to another program opens;
+// every file opened or created from it then fails with kBadLayout and the cause in words.
 Status openStorage(const std::filesystem::path& dataDirectory, std::unique_ptr<Storage>& out,
                    const Options& options = {});
 
