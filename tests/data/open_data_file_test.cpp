@@ -323,14 +323,14 @@ int saveCustomersInALoop(const std::filesystem::path& dir) {
     pollfd in{0, POLLIN, 0};
     if (::poll(&in, 1, 0) > 0) return 0;  // released
     CUSTOMER.clear();
-    CUS.CUSTNUMBER = "L" + std::to_string(i);
-    CUS.COMPANY = "Loop " + std::to_string(i);
+    CUS->CUSTNUMBER = "L" + std::to_string(i);
+    CUS->COMPANY = "Loop " + std::to_string(i);
     if (CUSTOMER.add() != 0) return 3;
     PHONES.clear();
-    PHO.CUSTNUMBER = CUS.CUSTNUMBER;
-    PHO.PHONE = 5550000 + i;
+    PHO->CUSTNUMBER = CUS->CUSTNUMBER;
+    PHO->PHONE = 5550000 + i;
     if (PHONES.add() != 0) return 4;
-    CUS.COMPANY = "Loop changed " + std::to_string(i);
+    CUS->COMPANY = "Loop changed " + std::to_string(i);
     if (CUSTOMER.change() != 0) return 5;
     if (i % 3 == 0 && (PHONES.remove() != 0 || CUSTOMER.remove() != 0)) return 6;
   }
@@ -379,8 +379,8 @@ TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
     ASSERT_EQ(useFile(CUSTOMER), 0);
     for (int i = 0; i < 800; ++i) {
       CUSTOMER.clear();
-      CUS.CUSTNUMBER = "C" + std::to_string(1000 + i);
-      CUS.COMPANY = "Company number " + std::to_string(i);
+      CUS->CUSTNUMBER = "C" + std::to_string(1000 + i);
+      CUS->COMPANY = "Company number " + std::to_string(i);
       ASSERT_EQ(CUSTOMER.add(), 0);
     }
     releaseFile(CUSTOMER);
@@ -441,7 +441,7 @@ TEST(OpenDataFile, AReadThatMetAWrongValueHasTheNextOpenOfferTheRebuild) {
   ASSERT_TRUE(CUSTOMER.isOpen());
   std::vector<std::string> numbers;
   CUSTOMER.set(CUSTOMER.key("CUS:KEYCUSTNUMBER"));
-  while (CUSTOMER.next() == 0 && numbers.size() < 100) numbers.push_back(CUS.CUSTNUMBER.str());
+  while (CUSTOMER.next() == 0 && numbers.size() < 100) numbers.push_back(CUS->CUSTNUMBER.str());
   EXPECT_EQ(numbers.size(), 5u);
   CUSTOMER.close();
 }

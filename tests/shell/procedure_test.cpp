@@ -230,8 +230,8 @@ int saveBeyondTheFileSizeLimit(const std::filesystem::path& dir) {
     int saved = 0;
     for (; saved < 100000; ++saved) {
       data::CUSTOMER.clear();
-      data::CUS.CUSTNUMBER = std::to_string(100000 + saved);
-      data::CUS.COMPANY = "Company with a long name " + std::to_string(saved);
+      data::CUS->CUSTNUMBER = std::to_string(100000 + saved);
+      data::CUS->COMPANY = "Company with a long name " + std::to_string(saved);
       if (data::CUSTOMER.add() != 0) break;
     }
     std::ofstream(dir / "result.txt") << saved << "\n" << LastErrorText() << "\n";
