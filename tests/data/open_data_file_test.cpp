@@ -1,6 +1,8 @@
 // Opening a data file through the standard open routine, on databases made unusable in each of
 // the ways it must deal with.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 
@@ -40,14 +42,16 @@ struct TempDir {
 };
 
 // Runs OpenDataFile on a thread of the station, as a procedure's first use of the file does.
+// Whether OpenDataFile returned before the thread first waited. A thread still waiting (for the
+// answer to a message) finishes later, so what it writes must outlive this call.
 bool openOnThread(Station& s, files::DataFile& f) {
-  bool returned = false;
-  s.runtime().start([&] {
+  auto returned = std::make_shared<bool>(false);
+  s.runtime().start([returned, &f] {
     OpenDataFile(f);
-    returned = true;
+    *returned = true;
   });
   s.ui().run();
-  return returned;
+  return *returned;
 }
 
 void addCustomers(const std::filesystem::path& dir, std::initializer_list<const char*> numbers) {
