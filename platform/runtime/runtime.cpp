@@ -153,7 +153,7 @@ bool Runtime::exists() { return g_current != nullptr; }
 
 void Runtime::setThreadStates(ThreadStates* states) { g_states = states; }
 
-Thread& Runtime::start(std::function<void()> proc, std::string name) {
+int Runtime::start(std::function<void()> proc, std::string name) {
   auto t = std::make_unique<Thread>();
   t->id = nextThreadId_++;
   t->name = std::move(name);
@@ -164,7 +164,20 @@ Thread& Runtime::start(std::function<void()> proc, std::string name) {
   if (g_states && current_) t->state = g_states->make();
   if (halted_) t->done = true;
   threads_.push_back(std::move(t));
-  return *threads_.back();
+  return threads_.back()->id;
+}
+
+Thread* Runtime::thread(int id) const {
+  // Ids grow with every start and dropping keeps the order, so the live threads stay sorted.
+  auto it = std::lower_bound(threads_.begin(), threads_.end(), id,
+                             [](const auto& t, int want) { return t->id < want; });
+  return it != threads_.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+// Called between scheduling passes only: no thread's frame is on the stack then, and the fiber
+// of an ended thread has already returned and had its stack freed.
+void Runtime::dropEnded() {
+  std::erase_if(threads_, [](const auto& t) { return t->done; });
 }
 
 bool Runtime::runnable(const Thread& t) const {
@@ -243,9 +256,11 @@ bool Runtime::runUntilIdle() {
         progressed = any = true;
       }
     }
+    dropEnded();
     if (!progressed) {
       if (halted_) {
         finishHalt();
+        dropEnded();
         return any;
       }
       checkFrameClose();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,61 @@ TEST(Threads, AnUnexpectedErrorHaltsWithItsReasonInsteadOfCrashing) {
   rt.runUntilIdle();
   EXPECT_TRUE(rt.halted());
   EXPECT_NE(rt.haltText().find("does not fit"), std::string::npos);
+}
+
+// A day's work starts and ends threads by the thousand: the ended ones are dropped (some left
+// a window open, some started another on their way out), and the one still waiting answers.
+TEST(Threads, EndedThreadsAreDroppedAndAWaitingThreadStillWorksAfterMany) {
+  Runtime rt;
+  ui::Headless ui(rt);
+  std::vector<std::string> log;
+  int waiting = rt.start([&] {
+    Window w(plain("Waiting"));
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) log.push_back("OK pressed");
+    }
+  });
+  ui.run();
+  ASSERT_NE(rt.thread(waiting), nullptr);
+
+  constexpr int kEnded = 3000;
+  std::vector<std::unique_ptr<Window>> leftOpen;  // outlive their threads, closed by them
+  for (int i = 0; i < kEnded; ++i) {
+    rt.start([&, i] {
+      if (i % 3 == 0) leftOpen.push_back(std::make_unique<Window>(plain("Left open")));
+      if (i % 3 == 1) rt.start([] {});
+    });
+    if (i % 100 == 99) ui.run();
+  }
+  ui.run();
+  EXPECT_EQ(rt.threadsStarted(), 1 + kEnded + kEnded / 3);
+  ASSERT_EQ(rt.threads().size(), 1u);
+  EXPECT_EQ(rt.thread(waiting), rt.threads().front().get());
+  EXPECT_EQ(rt.thread(waiting + 1), nullptr);
+  EXPECT_EQ(rt.windows().size(), 1u);
+  leftOpen.clear();
+
+  ui.press("?OK");
+  EXPECT_EQ(log, (std::vector<std::string>{"OK pressed"}));
+  ui.close();
+  EXPECT_EQ(rt.thread(waiting), nullptr);
+  EXPECT_TRUE(rt.threads().empty());
+  EXPECT_TRUE(rt.allEnded());
+}
+
+// An ended thread is kept until the pass that ran it is over, so the threads running beside it
+// in that pass can still see it.
+TEST(Threads, AThreadEndedInAPassIsStillThereForTheRestOfThePass) {
+  Runtime rt;
+  int first = rt.start([] {});
+  bool seenEnded = false;
+  rt.start([&] {
+    const Thread* t = rt.thread(first);
+    seenEnded = t && t->done;
+  });
+  rt.runUntilIdle();
+  EXPECT_TRUE(seenEnded);
+  EXPECT_TRUE(rt.threads().empty());
 }
 
 TEST(Threads, DeepCallChainsFitTheThreadStack) {
