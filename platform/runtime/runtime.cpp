@@ -9,6 +9,7 @@
 #include "platform/runtime/window.h"
 
 #if defined(QV_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -45,7 +46,10 @@ inline void finishSwitch([[maybe_unused]] void* fake, [[maybe_unused]] const voi
 #endif
 }
 
-// Remembers where the fiber's stack lies, for the sanitizer notes.
+// Remembers where the fiber's stack lies, for the sanitizer notes. A freed stack is handed back
+// clean: frames that never return (the fiber's own entry, frames a halt unwound past) leave the
+// sanitizer's red-zone marks behind, and the next mapping at those addresses (a font cache, a
+// heap arena) would read as a stack overflow wherever it touched them.
 struct RecordingStack {
   ctx::protected_fixedsize_stack inner{kThreadStackBytes};
   ctx::stack_context* out;
@@ -54,7 +58,12 @@ struct RecordingStack {
     *out = sc;
     return sc;
   }
-  void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+  void deallocate(ctx::stack_context& sc) noexcept {
+#if defined(QV_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+    inner.deallocate(sc);
+  }
 };
 }  // namespace
 

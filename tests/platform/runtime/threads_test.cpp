@@ -1,6 +1,7 @@
 // Threads, modal windows, message boxes, popups, close down and halting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,10 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window.h"
 #include "platform/ui_headless/headless.h"
+
+#if defined(QV_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace qv;
 using namespace qv::rt;
@@ -449,6 +454,28 @@ TEST(Threads, AThreadEndedInAPassIsStillThereForTheRestOfThePass) {
   rt.runUntilIdle();
   EXPECT_TRUE(seenEnded);
   EXPECT_TRUE(rt.threads().empty());
+}
+
+// Whatever marks the sanitizer keeps for a thread's stack (red zones of frames that never
+// return) are gone once the stack is freed; otherwise the next mapping at those addresses (a
+// font cache read at QApplication's end) reads as a stack overflow wherever it touches them.
+TEST(Threads, AFreedStackLeavesNoSanitizerMarksBehind) {
+#if !defined(QV_ASAN)
+  GTEST_SKIP() << "only the sanitizer build keeps such marks";
+#else
+  constexpr std::uintptr_t kMarked = 4096;
+  Runtime rt;
+  std::uintptr_t marked = 0;
+  rt.start([&] {
+    char here = 0;
+    // Well inside the stack, below every live frame, as an abandoned frame's red zone would be.
+    marked = reinterpret_cast<std::uintptr_t>(&here) - kThreadStackBytes / 2;
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(marked), kMarked);
+  });
+  rt.runUntilIdle();
+  ASSERT_TRUE(rt.allEnded());
+  EXPECT_EQ(__asan_region_is_poisoned(reinterpret_cast<void*>(marked), kMarked), nullptr);
+#endif
 }
 
 TEST(Threads, DeepCallChainsFitTheThreadStack) {
