@@ -441,6 +441,33 @@ TEST(Threads, EndedThreadsAreDroppedAndAWaitingThreadStillWorksAfterMany) {
   EXPECT_TRUE(rt.allEnded());
 }
 
+// What a thread keeps of its own (its record buffers) goes with it when it is dropped.
+TEST(Threads, AnEndedThreadsOwnStateGoesWithIt) {
+  struct Counted : ThreadStates {
+    int live = 0;
+    std::shared_ptr<void> make() override {
+      ++live;
+      return std::shared_ptr<void>(new int(0), [this](void* p) {
+        --live;
+        delete static_cast<int*>(p);
+      });
+    }
+    void enter(void*) override {}
+  } states;
+  Runtime::setThreadStates(&states);
+  {
+    Runtime rt;
+    rt.start([&] {
+      for (int i = 0; i < 100; ++i) rt.start([] {});
+      rt.waitUntil([] { return false; });  // the starter stays, its children end
+    });
+    rt.runUntilIdle();
+    EXPECT_EQ(rt.threads().size(), 1u);
+    EXPECT_EQ(states.live, 0);
+  }
+  Runtime::setThreadStates(nullptr);
+}
+
 // An ended thread is kept until the pass that ran it is over, so the threads running beside it
 // in that pass can still see it.
 TEST(Threads, AThreadEndedInAPassIsStillThereForTheRestOfThePass) {
