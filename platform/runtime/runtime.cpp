@@ -9,6 +9,7 @@
 #include "platform/runtime/window.h"
 
 #if defined(QV_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -45,7 +46,10 @@ inline void finishSwitch([[maybe_unused]] void* fake, [[maybe_unused]] const voi
 #endif
 }
 
-// Remembers where the fiber's stack lies, for the sanitizer notes.
+// Remembers where the fiber's stack lies, for the sanitizer notes. A freed stack is handed back
+// clean: frames that never return (the fiber's own entry, frames a halt unwound past) leave the
+// sanitizer's red-zone marks behind, and the next mapping at those addresses (a font cache, a
+// heap arena) would read as a stack overflow wherever it touched them.
 struct RecordingStack {
   ctx::protected_fixedsize_stack inner{kThreadStackBytes};
   ctx::stack_context* out;
@@ -54,7 +58,12 @@ struct RecordingStack {
     *out = sc;
     return sc;
   }
-  void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+  void deallocate(ctx::stack_context& sc) noexcept {
+#if defined(QV_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+    inner.deallocate(sc);
+  }
 };
 }  // namespace
 
@@ -153,7 +162,7 @@ bool Runtime::exists() { return g_current != nullptr; }
 
 void Runtime::setThreadStates(ThreadStates* states) { g_states = states; }
 
-Thread& Runtime::start(std::function<void()> proc, std::string name) {
+int Runtime::start(std::function<void()> proc, std::string name) {
   auto t = std::make_unique<Thread>();
   t->id = nextThreadId_++;
   t->name = std::move(name);
@@ -164,7 +173,20 @@ Thread& Runtime::start(std::function<void()> proc, std::string name) {
   if (g_states && current_) t->state = g_states->make();
   if (halted_) t->done = true;
   threads_.push_back(std::move(t));
-  return *threads_.back();
+  return threads_.back()->id;
+}
+
+Thread* Runtime::thread(int id) const {
+  // Ids grow with every start and dropping keeps the order, so the live threads stay sorted.
+  auto it = std::lower_bound(threads_.begin(), threads_.end(), id,
+                             [](const auto& t, int want) { return t->id < want; });
+  return it != threads_.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+// Called between scheduling passes only: no thread's frame is on the stack then, and the fiber
+// of an ended thread has already returned and had its stack freed.
+void Runtime::dropEnded() {
+  std::erase_if(threads_, [](const auto& t) { return t->done; });
 }
 
 bool Runtime::runnable(const Thread& t) const {
@@ -243,9 +265,11 @@ bool Runtime::runUntilIdle() {
         progressed = any = true;
       }
     }
+    dropEnded();
     if (!progressed) {
       if (halted_) {
         finishHalt();
+        dropEnded();
         return any;
       }
       checkFrameClose();

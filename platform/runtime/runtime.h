@@ -139,15 +139,23 @@ class Runtime {
   // keep what they had.
   static void setThreadStates(ThreadStates* states);
 
-  // Starts proc on a new thread and returns at once; it first runs when the caller waits. A thread
-  // started by a thread has a state of its own (ThreadStates); one started outside every thread
-  // shares the state of the program's own code.
-  Thread& start(std::function<void()> proc, std::string name = {});
+  // Starts proc on a new thread and returns its id at once; it first runs when the caller waits. A
+  // thread started by a thread has a state of its own (ThreadStates); one started outside every
+  // thread shares the state of the program's own code.
+  int start(std::function<void()> proc, std::string name = {});
   // Lets every thread that can go on run until all of them wait; true if any ran.
   bool runUntilIdle();
   bool allEnded() const;
   Thread* currentThread() const { return current_; }
+  // The threads not yet dropped, oldest first. A thread that has ended (its procedure returned,
+  // its windows closed) is dropped and its stack freed once the scheduling pass that ran it is
+  // over, so a pass costs what the live threads cost however many have come and gone. A Thread&
+  // is therefore good only until the next runUntilIdle(); keep the id and look it up instead.
   const std::vector<std::unique_ptr<Thread>>& threads() const { return threads_; }
+  // The thread with this id, or nullptr once it has ended and been dropped.
+  Thread* thread(int id) const;
+  // Every thread ever started, the dropped ones too; ids run from 1 to this.
+  int threadsStarted() const { return nextThreadId_ - 1; }
 
   // Ends every thread at once with a text. Called on a thread it does not return.
   [[noreturn]] void halt(std::string text);
@@ -188,6 +196,7 @@ class Runtime {
   void resume(Thread& t);
   void finishHalt();
   bool runnable(const Thread& t) const;
+  void dropEnded();
   void checkFrameClose();
 
   std::vector<std::unique_ptr<Thread>> threads_;

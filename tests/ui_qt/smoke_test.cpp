@@ -82,7 +82,7 @@ TEST(Smoke, TheFrameOpensEveryMenuStartsWhatExistsAndClosesCleanly) {
     SCOPED_TRACE(c.control);
     int f = frame.feq(c.control);
     bool exists = rt::findProcedure(c.procedure) != nullptr;
-    size_t threads = d.runtime().threads().size();
+    int before = d.runtime().threadsStarted();
     if (frame.control(f).desc.kind == rt::ControlKind::Button) {
       auto* b = qobject_cast<QPushButton*>(fv.widget(f));
       ASSERT_NE(b, nullptr);
@@ -98,12 +98,11 @@ TEST(Smoke, TheFrameOpensEveryMenuStartsWhatExistsAndClosesCleanly) {
     answerAnyMessage(d, c.procedure);
     if (!exists) continue;
     started.insert(c.procedure);
-    ASSERT_EQ(d.runtime().threads().size(), threads + 1);
-    const rt::Thread& t = *d.runtime().threads().back();
-    EXPECT_EQ(t.name, c.procedure);
-    // It runs in a window of its own inside the frame (or has already finished its work).
-    if (!t.done) {
-      EXPECT_NE(t.top(), nullptr);
+    ASSERT_EQ(d.runtime().threadsStarted(), before + 1);
+    // It runs in a window of its own inside the frame, or has already finished its work and gone.
+    if (const rt::Thread* t = d.runtime().thread(before + 1)) {
+      EXPECT_EQ(t->name, c.procedure);
+      EXPECT_NE(t->top(), nullptr);
     }
   }
   std::cout << "[          ] procedures started from the frame: " << started.size() << "\n";

@@ -1,13 +1,19 @@
 // Threads, modal windows, message boxes, popups, close down and halting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window.h"
 #include "platform/ui_headless/headless.h"
+
+#if defined(QV_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace qv;
 using namespace qv::rt;
@@ -393,6 +399,110 @@ TEST(Threads, AnUnexpectedErrorHaltsWithItsReasonInsteadOfCrashing) {
   rt.runUntilIdle();
   EXPECT_TRUE(rt.halted());
   EXPECT_NE(rt.haltText().find("does not fit"), std::string::npos);
+}
+
+// A day's work starts and ends threads by the thousand: the ended ones are dropped (some left
+// a window open, some started another on their way out), and the one still waiting answers.
+TEST(Threads, EndedThreadsAreDroppedAndAWaitingThreadStillWorksAfterMany) {
+  Runtime rt;
+  ui::Headless ui(rt);
+  std::vector<std::string> log;
+  int waiting = rt.start([&] {
+    Window w(plain("Waiting"));
+    while (w.accept()) {
+      if (w.event() == EVENT_ACCEPTED) log.push_back("OK pressed");
+    }
+  });
+  ui.run();
+  ASSERT_NE(rt.thread(waiting), nullptr);
+
+  constexpr int kEnded = 3000;
+  std::vector<std::unique_ptr<Window>> leftOpen;  // outlive their threads, closed by them
+  for (int i = 0; i < kEnded; ++i) {
+    rt.start([&, i] {
+      if (i % 3 == 0) leftOpen.push_back(std::make_unique<Window>(plain("Left open")));
+      if (i % 3 == 1) rt.start([] {});
+    });
+    if (i % 100 == 99) ui.run();
+  }
+  ui.run();
+  EXPECT_EQ(rt.threadsStarted(), 1 + kEnded + kEnded / 3);
+  ASSERT_EQ(rt.threads().size(), 1u);
+  EXPECT_EQ(rt.thread(waiting), rt.threads().front().get());
+  EXPECT_EQ(rt.thread(waiting + 1), nullptr);
+  EXPECT_EQ(rt.windows().size(), 1u);
+  leftOpen.clear();
+
+  ui.press("?OK");
+  EXPECT_EQ(log, (std::vector<std::string>{"OK pressed"}));
+  ui.close();
+  EXPECT_EQ(rt.thread(waiting), nullptr);
+  EXPECT_TRUE(rt.threads().empty());
+  EXPECT_TRUE(rt.allEnded());
+}
+
+// What a thread keeps of its own (its record buffers) goes with it when it is dropped.
+TEST(Threads, AnEndedThreadsOwnStateGoesWithIt) {
+  struct Counted : ThreadStates {
+    int live = 0;
+    std::shared_ptr<void> make() override {
+      ++live;
+      return std::shared_ptr<void>(new int(0), [this](void* p) {
+        --live;
+        delete static_cast<int*>(p);
+      });
+    }
+    void enter(void*) override {}
+  } states;
+  Runtime::setThreadStates(&states);
+  {
+    Runtime rt;
+    rt.start([&] {
+      for (int i = 0; i < 100; ++i) rt.start([] {});
+      rt.waitUntil([] { return false; });  // the starter stays, its children end
+    });
+    rt.runUntilIdle();
+    EXPECT_EQ(rt.threads().size(), 1u);
+    EXPECT_EQ(states.live, 0);
+  }
+  Runtime::setThreadStates(nullptr);
+}
+
+// An ended thread is kept until the pass that ran it is over, so the threads running beside it
+// in that pass can still see it.
+TEST(Threads, AThreadEndedInAPassIsStillThereForTheRestOfThePass) {
+  Runtime rt;
+  int first = rt.start([] {});
+  bool seenEnded = false;
+  rt.start([&] {
+    const Thread* t = rt.thread(first);
+    seenEnded = t && t->done;
+  });
+  rt.runUntilIdle();
+  EXPECT_TRUE(seenEnded);
+  EXPECT_TRUE(rt.threads().empty());
+}
+
+// Whatever marks the sanitizer keeps for a thread's stack (red zones of frames that never
+// return) are gone once the stack is freed; otherwise the next mapping at those addresses (a
+// font cache read at QApplication's end) reads as a stack overflow wherever it touches them.
+TEST(Threads, AFreedStackLeavesNoSanitizerMarksBehind) {
+#if !defined(QV_ASAN)
+  GTEST_SKIP() << "only the sanitizer build keeps such marks";
+#else
+  constexpr std::uintptr_t kMarked = 4096;
+  Runtime rt;
+  std::uintptr_t marked = 0;
+  rt.start([&] {
+    char here = 0;
+    // Well inside the stack, below every live frame, as an abandoned frame's red zone would be.
+    marked = reinterpret_cast<std::uintptr_t>(&here) - kThreadStackBytes / 2;
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(marked), kMarked);
+  });
+  rt.runUntilIdle();
+  ASSERT_TRUE(rt.allEnded());
+  EXPECT_EQ(__asan_region_is_poisoned(reinterpret_cast<void*>(marked), kMarked), nullptr);
+#endif
 }
 
 TEST(Threads, DeepCallChainsFitTheThreadStack) {
