@@ -2,9 +2,9 @@
 // the ways it must deal with.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <poll.h>
 #include <unistd.h>
+#include <memory>
 
 #include <cstdlib>
 #include <fstream>
@@ -19,27 +19,15 @@
 #include "platform/files/sqlite/sqlite_storage.h"
 #include "platform/runtime/events.h"
 #include "tests/support/other_station.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/station.h"
 
 using namespace qv;
 using namespace qv::data;
 using qv::testing::Station;
+using qv::testing::TempDir;
 
 namespace {
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() /
-           ("quorvane-open-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 // Runs OpenDataFile on a thread of the station, as a procedure's first use of the file does.
 // Whether OpenDataFile returned before the thread first waited. A thread still waiting (for the
@@ -100,8 +88,8 @@ TEST(OpenDataFile, AFileThatIsNotADatabaseOrIsEmptyEndsTheProgram) {
   for (const auto& [content, cause] : cases) {
     SCOPED_TRACE(cause);
     TempDir dir;
-    std::ofstream(dir.path / files::sqlite::kDatabaseFileName) << content;
-    Station s(dir.path);
+    std::ofstream(dir.path() / files::sqlite::kDatabaseFileName) << content;
+    Station s(dir.path());
     EXPECT_FALSE(openOnThread(s, CUSTOMER));
     ASSERT_TRUE(s.ui().hasMessage());
     EXPECT_EQ(s.ui().message().caption, "Invalid File");
@@ -133,11 +121,11 @@ TEST(OpenDataFile, DamagedKeysAreRebuiltOnYesAndEndTheProgramOnNo) {
   for (int answer : {rt::BUTTON_YES, rt::BUTTON_NO}) {
     SCOPED_TRACE(answer == rt::BUTTON_YES ? "Yes" : "No");
     TempDir dir;
-    addCustomers(dir.path, {"C1", "C2", "C3"});
-    ASSERT_TRUE(files::sqlite::damageKey(dir.path, "CUS:KEYCUSTNUMBER",
+    addCustomers(dir.path(), {"C1", "C2", "C3"});
+    ASSERT_TRUE(files::sqlite::damageKey(dir.path(), "CUS:KEYCUSTNUMBER",
                                          files::sqlite::KeyDamage::Overwritten)
                     .ok());
-    Station s(dir.path);
+    Station s(dir.path());
     bool returned = openOnThread(s, CUSTOMER);
     ASSERT_TRUE(s.ui().hasMessage());
     EXPECT_EQ(s.ui().message().caption, "Invalid Key");
@@ -165,11 +153,11 @@ TEST(OpenDataFile, TwoWindowsAskedAboutTheSameDamagedKeysBothGoOn) {
   for (bool secondAnsweredFirst : {false, true}) {
     SCOPED_TRACE(secondAnsweredFirst ? "the second answered first" : "in order");
     TempDir dir;
-    addCustomers(dir.path, {"C1", "C2"});
-    ASSERT_TRUE(files::sqlite::damageKey(dir.path, "CUS:KEYCUSTNUMBER",
+    addCustomers(dir.path(), {"C1", "C2"});
+    ASSERT_TRUE(files::sqlite::damageKey(dir.path(), "CUS:KEYCUSTNUMBER",
                                          files::sqlite::KeyDamage::Overwritten)
                     .ok());
-    Station s(dir.path);
+    Station s(dir.path());
     int results[2] = {-1, -1};
     for (int& r : results) {
       s.runtime().start([&r] { r = useFile(CUSTOMER); });
@@ -198,13 +186,13 @@ TEST(OpenDataFile, TwoWindowsAskedAboutTheSameDamagedKeysBothGoOn) {
 
 TEST(OpenDataFile, KeysThatCannotBeRebuiltEndTheProgram) {
   TempDir dir;
-  addCustomers(dir.path, {"C1"});
+  addCustomers(dir.path(), {"C1"});
   // The unique key is gone and a second record with the same number crept in: the key cannot be
   // built again until someone removes one of them.
-  sql(dir.path,
+  sql(dir.path(),
       "DROP INDEX \\\"CUS:KEYCUSTNUMBER\\\"; INSERT INTO CUSTOMER (_version, CUSTNUMBER, COMPANY) "
       "SELECT _version + 1, CUSTNUMBER, 'copy' FROM CUSTOMER;");
-  Station s(dir.path);
+  Station s(dir.path());
   EXPECT_FALSE(openOnThread(s, CUSTOMER));
   ASSERT_EQ(s.ui().message().caption, "Invalid Key");
   s.ui().answer(rt::BUTTON_YES);
@@ -300,10 +288,10 @@ TEST(OpenDataFile, ACreatedFileThatCannotBeOpenedEndsTheProgram) {
 
 TEST(OpenDataFile, AFileAnotherStationHoldsForItselfEndsTheProgramWithADiskError) {
   TempDir dir;
-  addCustomers(dir.path, {"C1"});
-  qv::testing::OtherStation other("open-exclusive", dir.path);
+  addCustomers(dir.path(), {"C1"});
+  qv::testing::OtherStation other("open-exclusive", dir.path());
   ASSERT_TRUE(other.ready());
-  Station s(dir.path);
+  Station s(dir.path());
   EXPECT_FALSE(openOnThread(s, CUSTOMER));
   ASSERT_TRUE(s.ui().hasMessage());
   EXPECT_EQ(s.ui().message().caption, "File Access Error");
@@ -347,15 +335,15 @@ QV_STATION_SCENARIO("open-save-loop", saveCustomersInALoop);
 // damaged keys.
 TEST(OpenDataFile, AnotherStationSavingMeanwhileNeverLooksLikeDamagedKeys) {
   TempDir dir;
-  addCustomers(dir.path, {"C1", "C2", "C3"});
+  addCustomers(dir.path(), {"C1", "C2", "C3"});
   {
-    Station first(dir.path);
+    Station first(dir.path());
     ASSERT_EQ(useFile(PHONES), 0);
     releaseFile(PHONES);
   }
-  qv::testing::OtherStation other("open-save-loop", dir.path);
+  qv::testing::OtherStation other("open-save-loop", dir.path());
   ASSERT_TRUE(other.ready());
-  Station s(dir.path);
+  Station s(dir.path());
   int damaged = 0, failed = 0;
   for (int i = 0; i < 500; ++i) {
     for (files::DataFile* f : {&CUSTOMER, &PHONES}) {
@@ -379,7 +367,7 @@ TEST(OpenDataFile, AnotherStationSavingMeanwhileNeverLooksLikeDamagedKeys) {
 TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
   TempDir dir;
   {
-    Station s(dir.path);
+    Station s(dir.path());
     ASSERT_EQ(useFile(CUSTOMER), 0);
     for (int i = 0; i < 800; ++i) {
       CUSTOMER.clear();
@@ -389,8 +377,8 @@ TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
     }
     releaseFile(CUSTOMER);
   }
-  ASSERT_TRUE(files::sqlite::damageRecords(dir.path, "CUSTOMER").ok());
-  Station s(dir.path);
+  ASSERT_TRUE(files::sqlite::damageRecords(dir.path(), "CUSTOMER").ok());
+  Station s(dir.path());
   EXPECT_FALSE(openOnThread(s, CUSTOMER));
   ASSERT_EQ(s.ui().message().caption, "Invalid Key");
   s.ui().answer(rt::BUTTON_YES);
@@ -406,9 +394,9 @@ TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
   const std::string told = "CUSTOMER could not be read in full.  The " + std::to_string(kept) +
                            " record(s) that could be read were saved in a rebuilt file.  A copy "
                            "of the damaged data was kept as " +
-                           (dir.path / "quorvane-damaged-").string();
+                           (dir.path() / "quorvane-damaged-").string();
   EXPECT_EQ(text.rfind(told, 0), 0u) << text;
-  const size_t at = text.find(dir.path.string());
+  const size_t at = text.find(dir.path().string());
   ASSERT_NE(at, std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(text.substr(at, text.size() - at - 1))) << text;
   int64_t read = 0;
@@ -423,10 +411,10 @@ TEST(OpenDataFile, RecordsOnADamagedPageAreSalvagedAndTheUserIsTold) {
 // next open offers the rebuild, after which every customer reads again.
 TEST(OpenDataFile, AReadThatMetAWrongValueHasTheNextOpenOfferTheRebuild) {
   TempDir dir;
-  addCustomers(dir.path, {"C1", "C2", "C3", "C4", "C5"});
-  Station s(dir.path);
+  addCustomers(dir.path(), {"C1", "C2", "C3", "C4", "C5"});
+  Station s(dir.path());
   ASSERT_EQ(CUSTOMER.open(files::kOpenShared), 0);
-  ASSERT_TRUE(files::sqlite::runSql(dir.path,
+  ASSERT_TRUE(files::sqlite::runSql(dir.path(),
                                     "UPDATE CUSTOMER SET CUSTNUMBER=X'4333FF' WHERE "
                                     "CUSTNUMBER='C3'")
                   .ok());

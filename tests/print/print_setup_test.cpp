@@ -63,7 +63,7 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
   EXPECT_NE(d->findChild<QPushButton*>("chooseFolder"), nullptr);
 
   qv::testing::TempDir base("qv-print-setup-test");
-  auto target = base.path / "Prints";
+  auto target = base.path() / "Prints";
   folder->setText(QString::fromStdString(target.string()));
   d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   settle();
@@ -116,13 +116,13 @@ TEST(PrintSetup, WithoutAHomeFolderTheUserIsAskedForAFolderOfTheirOwn) {
     std::filesystem::path folder;
     const char* reason;
   };
-  std::filesystem::path shared = base.path / "shared";
+  std::filesystem::path shared = base.path() / "shared";
   std::filesystem::create_directory(shared);
   std::filesystem::permissions(shared, std::filesystem::perms::all);
-  std::filesystem::create_directory_symlink(shared, base.path / "link");
+  std::filesystem::create_directory_symlink(shared, base.path() / "link");
   for (const Refused& r :
        {Refused{"", "Choose a folder"}, Refused{shared, "other users may change"},
-        Refused{base.path / "link", "symbolic link"}}) {
+        Refused{base.path() / "link", "symbolic link"}}) {
     folder->setText(QString::fromStdString(r.folder.string()));
     ok->click();
     settle();
@@ -132,7 +132,7 @@ TEST(PrintSetup, WithoutAHomeFolderTheUserIsAskedForAFolderOfTheirOwn) {
     EXPECT_TRUE(print::printFolder().empty());
   }
 
-  auto target = base.path / "mine" / "Prints";
+  auto target = base.path() / "mine" / "Prints";
   folder->setText(QString::fromStdString(target.string()));
   ok->click();
   settle();

@@ -70,7 +70,7 @@ struct Printing {
   PageImageQueue queue;
   Printing() {
     setPrintService(&service);
-    setPrintFolder(folder.path / "Prints");
+    setPrintFolder(folder.path() / "Prints");
     currentPrinter() = PrinterSettings{};
     for (int i = 1; i <= 3; ++i) {
       Page p;
@@ -126,41 +126,41 @@ TEST(Paper, SizesInThousandthsOfAnInch) {
 
 TEST(PrintFolder, DocumentsFolderOfTheDesktopElseHome) {
   TempDir home;
-  EnvVar h("HOME", home.path.string());
-  EnvVar x("XDG_CONFIG_HOME", (home.path / "config").string());
+  EnvVar h("HOME", home.path().string());
+  EnvVar x("XDG_CONFIG_HOME", (home.path() / "config").string());
   setPrintFolder({});
   // No documents folder: the home folder.
-  EXPECT_EQ(defaultPrintFolder(), home.path / "Quorvane Prints");
-  fs::create_directories(home.path / "Documents");
-  EXPECT_EQ(defaultPrintFolder(), home.path / "Documents" / "Quorvane Prints");
+  EXPECT_EQ(defaultPrintFolder(), home.path() / "Quorvane Prints");
+  fs::create_directories(home.path() / "Documents");
+  EXPECT_EQ(defaultPrintFolder(), home.path() / "Documents" / "Quorvane Prints");
   // The desktop's own name for it wins, when that folder exists.
-  fs::create_directories(home.path / "config");
-  fs::create_directories(home.path / "Dokumente");
+  fs::create_directories(home.path() / "config");
+  fs::create_directories(home.path() / "Dokumente");
   {
-    std::ofstream(home.path / "config" / "user-dirs.dirs")
+    std::ofstream(home.path() / "config" / "user-dirs.dirs")
         << "# written by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
   }
-  EXPECT_EQ(defaultPrintFolder(), home.path / "Dokumente" / "Quorvane Prints");
+  EXPECT_EQ(defaultPrintFolder(), home.path() / "Dokumente" / "Quorvane Prints");
   EXPECT_EQ(printFolder(), defaultPrintFolder());
-  setPrintFolder(home.path / "Elsewhere");
-  EXPECT_EQ(printFolder(), home.path / "Elsewhere");
+  setPrintFolder(home.path() / "Elsewhere");
+  EXPECT_EQ(printFolder(), home.path() / "Elsewhere");
   setPrintFolder({});
   EXPECT_EQ(printFolder(), defaultPrintFolder());
 }
 
 TEST(PrintFolder, PdfNamesAreSafeAndNeverOverwrite) {
   TempDir dir;
-  fs::path a = pdfFileFor(dir.path, "CUSTOMERLIST");
-  EXPECT_EQ(a.parent_path(), dir.path);
+  fs::path a = pdfFileFor(dir.path(), "CUSTOMERLIST");
+  EXPECT_EQ(a.parent_path(), dir.path());
   EXPECT_EQ(a.extension(), ".pdf");
   EXPECT_EQ(a.filename().string().rfind("CUSTOMERLIST 20", 0), 0u) << a;
   { std::ofstream(a) << "x"; }
-  fs::path b = pdfFileFor(dir.path, "CUSTOMERLIST");
+  fs::path b = pdfFileFor(dir.path(), "CUSTOMERLIST");
   EXPECT_NE(a, b);
   EXPECT_FALSE(fs::exists(b));
-  std::string odd = pdfFileFor(dir.path, "a/b\\c:d*e?f\"g<h>i|j. ").filename().string();
+  std::string odd = pdfFileFor(dir.path(), "a/b\\c:d*e?f\"g<h>i|j. ").filename().string();
   EXPECT_EQ(odd.rfind("a_b_c_d_e_f_g_h_i_j 20", 0), 0u) << odd;
-  EXPECT_EQ(pdfFileFor(dir.path, "").filename().string().rfind("Quorvane ", 0), 0u);
+  EXPECT_EQ(pdfFileFor(dir.path(), "").filename().string().rfind("Quorvane ", 0), 0u);
 }
 
 TEST(PrintPages, NoPrinterInstalledWritesAPdfIntoThePrintFolderAndSaysWhere) {
@@ -170,7 +170,7 @@ TEST(PrintPages, NoPrinterInstalledWritesAPdfIntoThePrintFolderAndSaysWhere) {
   EXPECT_TRUE(out.pdf);
   EXPECT_TRUE(out.noPrinter);
   EXPECT_EQ(out.pages, 3);
-  EXPECT_EQ(out.file.parent_path(), t.folder.path / "Prints");  // made when needed
+  EXPECT_EQ(out.file.parent_path(), t.folder.path() / "Prints");  // made when needed
   EXPECT_TRUE(fs::exists(out.file));
   ASSERT_EQ(t.service.jobs.size(), 1u);
   EXPECT_EQ(t.service.jobs[0], "pdf:" + out.file.filename().string() + ":3");
@@ -217,7 +217,7 @@ TEST(PrintPages, FailuresComeBackAsMessagesAndPrintNothing) {
   out = printPages(t.queue, "X");
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message(), "The report could not be printed: disk full");
-  EXPECT_TRUE(fs::is_empty(t.folder.path / "Prints")) << "the unfinished file is gone";
+  EXPECT_TRUE(fs::is_empty(t.folder.path() / "Prints")) << "the unfinished file is gone";
 
   setPrintService(nullptr);
   EXPECT_FALSE(printPages(t.queue, "X").ok);
@@ -252,11 +252,11 @@ TEST(PrintFolder, WithoutAHomeFolderNoPlaceOthersShareIsTaken) {
     EXPECT_TRUE(defaultPrintFolder().empty());
   }
   // The user's own data folder is a place of their own.
-  EnvVar own("XDG_DATA_HOME", t.folder.path.string());
-  EXPECT_EQ(defaultPrintFolder(), t.folder.path / "Quorvane Prints");
+  EnvVar own("XDG_DATA_HOME", t.folder.path().string());
+  EXPECT_EQ(defaultPrintFolder(), t.folder.path() / "Quorvane Prints");
   out = printPages(t.queue, "CUSTOMERLIST");
   ASSERT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(out.file.parent_path(), t.folder.path / "Quorvane Prints");
+  EXPECT_EQ(out.file.parent_path(), t.folder.path() / "Quorvane Prints");
 }
 
 TEST(PrintPages, TheFolderAndThePdfAreTheUsersAlone) {
@@ -264,21 +264,21 @@ TEST(PrintPages, TheFolderAndThePdfAreTheUsersAlone) {
   Printing t;
   PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
   ASSERT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(modeOf(t.folder.path / "Prints"), 0700u);
+  EXPECT_EQ(modeOf(t.folder.path() / "Prints"), 0700u);
   EXPECT_EQ(modeOf(out.file), 0600u);
-  EXPECT_EQ(entries(t.folder.path / "Prints"), 1u) << "no temporary file is left beside the PDF";
+  EXPECT_EQ(entries(t.folder.path() / "Prints"), 1u) << "no temporary file is left beside the PDF";
 }
 
 TEST(PrintPages, ALinkPlantedAtThePdfsNameIsNeitherFollowedNorReplaced) {
   Printing t;
-  fs::path folder = t.folder.path / "Prints";
+  fs::path folder = t.folder.path() / "Prints";
   ASSERT_TRUE(makeOwnFolder(folder, nullptr));
-  fs::path victim = t.folder.path / "victim";
+  fs::path victim = t.folder.path() / "victim";
   { std::ofstream(victim) << "keep"; }
   std::vector<fs::path> planted;
   for (int i = 0; i < 3; ++i) {
     planted.push_back(pdfFileFor(folder, "CUSTOMERLIST"));
-    fs::create_symlink(i == 0 ? victim : t.folder.path / "nowhere", planted.back());
+    fs::create_symlink(i == 0 ? victim : t.folder.path() / "nowhere", planted.back());
   }
   PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
   ASSERT_TRUE(out.ok) << out.error;
@@ -287,7 +287,7 @@ TEST(PrintPages, ALinkPlantedAtThePdfsNameIsNeitherFollowedNorReplaced) {
     EXPECT_NE(out.file, p);
     EXPECT_TRUE(fs::is_symlink(p)) << p;
   }
-  EXPECT_FALSE(fs::exists(t.folder.path / "nowhere"));
+  EXPECT_FALSE(fs::exists(t.folder.path() / "nowhere"));
   std::ifstream in(victim);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "keep");
@@ -352,7 +352,7 @@ class RefusedPrintFolder : public ::testing::TestWithParam<RefusedFolder> {};
 
 TEST_P(RefusedPrintFolder, NothingIsWrittenAndTheMessageSaysWhy) {
   Printing t;
-  fs::path folder = GetParam().make(t.folder.path);
+  fs::path folder = GetParam().make(t.folder.path());
   setPrintFolder(folder);
   size_t before = fs::is_directory(folder) ? entries(folder) : 0;
   PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");

@@ -20,6 +20,7 @@
 #include "platform/print/spool.h"
 #include "platform/ui_qt/print_render.h"
 #include "platform/ui_qt/print_service.h"
+#include "tests/support/scoped_env.h"
 
 using namespace qv;
 using namespace qv::print;
@@ -33,12 +34,7 @@ fs::path shotsDir() {
   return d;
 }
 
-struct TempDir {
-  fs::path path =
-      fs::temp_directory_path() / ("qv-render-test-" + std::to_string(std::random_device{}()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
+using qv::testing::TempDir;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -162,7 +158,7 @@ TEST(Fonts, LayoutFacesAreServedByTheLiberationFonts) {
 
 TEST(RenderPdf, TextsLandWhereTheDisplayListPutsThem) {
   TempDir dir;
-  fs::path pdf = dir.path / "page.pdf";
+  fs::path pdf = dir.path() / "page.pdf";
   std::string why;
   ASSERT_TRUE(ui::writePdfFile(pdf, "Test page", {testPage()}, &why)) << why;
   fs::copy_file(pdf, shotsDir() / "render-page.pdf", fs::copy_options::overwrite_existing);
@@ -202,7 +198,7 @@ TEST(RenderPdf, EveryPageAtItsOwnSize) {
   Page legal;
   legal.height = 14000;
   legal.text(1000, 13000, "Bottom");
-  fs::path pdf = dir.path / "two.pdf";
+  fs::path pdf = dir.path() / "two.pdf";
   std::string why;
   ASSERT_TRUE(ui::writePdfFile(pdf, "Two", {letter, legal, letter}, &why)) << why;
   std::string info = run("pdfinfo -f 1 -l 3 " + quoted(pdf));
@@ -215,13 +211,13 @@ TEST(RenderPdf, EveryPageAtItsOwnSize) {
   ASSERT_NE(bottom, nullptr);
   EXPECT_NEAR(bottom->yMin, 13000, 15);
 
-  EXPECT_FALSE(ui::writePdfFile(dir.path / "none.pdf", "None", {}, &why));
-  EXPECT_FALSE(ui::writePdfFile(dir.path / "no such folder" / "x.pdf", "X", {letter}, &why));
+  EXPECT_FALSE(ui::writePdfFile(dir.path() / "none.pdf", "None", {}, &why));
+  EXPECT_FALSE(ui::writePdfFile(dir.path() / "no such folder" / "x.pdf", "X", {letter}, &why));
 }
 
 TEST(RenderPng, InkOnlyWhereThePageHasSomething) {
   TempDir dir;
-  fs::path pdf = dir.path / "page.pdf";
+  fs::path pdf = dir.path() / "page.pdf";
   std::string why;
   ASSERT_TRUE(ui::writePdfFile(pdf, "Test page", {testPage()}, &why)) << why;
   std::vector<Word> words = wordsOf(pdf);
@@ -281,7 +277,7 @@ TEST(ImageControls, PageFilesArePaperAndPicturesArePictures) {
     EXPECT_TRUE(ui::paintImageControl(p, QRectF(0, 0, 408, 528), page));
     EXPECT_FALSE(ui::paintImageControl(p, QRectF(0, 0, 408, 528), ""));
     EXPECT_FALSE(
-        ui::paintImageControl(p, QRectF(0, 0, 408, 528), (dir.path / "gone.qvp").string()));
+        ui::paintImageControl(p, QRectF(0, 0, 408, 528), (dir.path() / "gone.qvp").string()));
   }
   EXPECT_EQ(img.pixel(204, 40), qRgb(224, 224, 224)) << "the page's shaded frame";
   EXPECT_EQ(img.pixel(1, 1), QColor(Qt::gray).rgb()) << "the control around the paper";
@@ -289,7 +285,7 @@ TEST(ImageControls, PageFilesArePaperAndPicturesArePictures) {
 
   QImage logo(20, 10, QImage::Format_RGB32);
   logo.fill(Qt::red);
-  fs::path png = dir.path / "logo.png";
+  fs::path png = dir.path() / "logo.png";
   ASSERT_TRUE(logo.save(QString::fromStdString(png.string())));
   QImage target(100, 100, QImage::Format_RGB32);
   target.fill(Qt::white);
@@ -344,7 +340,7 @@ TEST(QtPrinting, PaperSizesMapBothWays) {
 TEST(QtPrinting, PdfChosenWritesTheQueueIntoThePrintFolder) {
   TempDir dir;
   ui::installQtPrinting();
-  setPrintFolder(dir.path / "Quorvane Prints");
+  setPrintFolder(dir.path() / "Quorvane Prints");
   PrinterSettings settings;
   settings.pdf = true;  // never a real printer from a test
   PageImageQueue q;
@@ -355,7 +351,7 @@ TEST(QtPrinting, PdfChosenWritesTheQueueIntoThePrintFolder) {
   }
   PrintOutcome out = printPages(q, "CUSTOMERLIST", settings);
   ASSERT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(out.file.parent_path(), dir.path / "Quorvane Prints");
+  EXPECT_EQ(out.file.parent_path(), dir.path() / "Quorvane Prints");
   std::string info = run("pdfinfo " + quoted(out.file));
   EXPECT_TRUE(says(info, R"(Pages:\s+3\n)")) << info;
   for (int i = 1; i <= 3; ++i) {

@@ -43,11 +43,11 @@ TEST(Spool, AFolderOfItsOwnThatGoesWithEveryPageInIt) {
   TempDir parent;
   fs::path folder;
   {
-    Spool a(parent.path);
-    Spool b(parent.path);
+    Spool a(parent.path());
+    Spool b(parent.path());
     folder = a.folder();
     EXPECT_NE(a.folder(), b.folder());
-    EXPECT_EQ(a.folder().parent_path(), parent.path);
+    EXPECT_EQ(a.folder().parent_path(), parent.path());
     EXPECT_TRUE(fs::is_directory(folder));
     PageImageEntry e;
     std::string why;
@@ -59,7 +59,7 @@ TEST(Spool, AFolderOfItsOwnThatGoesWithEveryPageInIt) {
 
 TEST(Spool, EntriesAreShortNamesThatFindTheirPages) {
   TempDir parent;
-  Spool spool(parent.path);
+  Spool spool(parent.path());
   std::set<std::string> names;
   for (int i = 1; i <= 30; ++i) {
     PageImageEntry e;
@@ -82,7 +82,7 @@ TEST(Spool, EntriesAreShortNamesThatFindTheirPages) {
 
 TEST(Spool, LoadingAnEmptyOrMissingEntryFailsWithAReason) {
   TempDir parent;
-  Spool spool(parent.path);
+  Spool spool(parent.path());
   Page p;
   std::string why;
   EXPECT_FALSE(spool.load("", p, &why));
@@ -95,12 +95,12 @@ TEST(Spool, LoadingAnEmptyOrMissingEntryFailsWithAReason) {
 TEST(Spool, FoldersOfEndedRunsAreRemovedOthersKept) {
   TempDir parent;
   // A process number that cannot belong to a running process, and this process's own.
-  fs::path ended = parent.path / "quorvane-spool-999999999-0badf00d";
-  fs::path alive = parent.path / ("quorvane-spool-1-00000001");  // init never ends
-  fs::path other = parent.path / "quorvane-spool-notanumber";
-  fs::path unrelated = parent.path / "someone-elses-folder";
+  fs::path ended = parent.path() / "quorvane-spool-999999999-0badf00d";
+  fs::path alive = parent.path() / ("quorvane-spool-1-00000001");  // init never ends
+  fs::path other = parent.path() / "quorvane-spool-notanumber";
+  fs::path unrelated = parent.path() / "someone-elses-folder";
   for (const fs::path& d : {ended, alive, other, unrelated}) fs::create_directories(d / "x");
-  Spool spool(parent.path);
+  Spool spool(parent.path());
 #if defined(__unix__) || defined(__APPLE__)
   EXPECT_FALSE(fs::exists(ended));
 #endif
@@ -136,33 +136,33 @@ TEST(RunSpool, PageFilesAreToldFromPictures) {
 TEST(Spool, TheFolderAndItsPagesAreTheUsersAlone) {
   qv::testing::Umask open(0);  // what the program asks for, not what the usual mask leaves
   TempDir parent;
-  Spool spool(parent.path);
+  Spool spool(parent.path());
   EXPECT_EQ(modeOf(spool.folder()), 0700u);
   PageImageEntry e;
   std::string why;
   ASSERT_TRUE(spool.store(numbered(1), e, &why)) << why;
   EXPECT_EQ(modeOf(spool.pathOf(e.view())), 0600u);
-  ASSERT_TRUE(writePageFile(parent.path / "loose.qvp", numbered(2), &why)) << why;
-  EXPECT_EQ(modeOf(parent.path / "loose.qvp"), 0600u);
+  ASSERT_TRUE(writePageFile(parent.path() / "loose.qvp", numbered(2), &why)) << why;
+  EXPECT_EQ(modeOf(parent.path() / "loose.qvp"), 0600u);
 }
 
 TEST(Spool, ALinkLeftAtAPagesNameIsReplacedNotWrittenThrough) {
   TempDir parent;
-  fs::path victim = parent.path / "victim";
+  fs::path victim = parent.path() / "victim";
   { std::ofstream(victim) << "keep"; }
-  Spool spool(parent.path);
+  Spool spool(parent.path());
   // At the names themselves and at the names a writer might try first.
   for (const char* name : {"p000001.qvp", "p000001.qvp.part", "p000001.qvp.tmp"}) {
     fs::create_symlink(victim, spool.folder() / name);
   }
-  fs::create_symlink(victim, parent.path / "loose.qvp");
-  fs::create_symlink(victim, parent.path / "loose.qvp.part");
+  fs::create_symlink(victim, parent.path() / "loose.qvp");
+  fs::create_symlink(victim, parent.path() / "loose.qvp.part");
   PageImageEntry e;
   std::string why;
   ASSERT_TRUE(spool.store(numbered(1), e, &why)) << why;
-  ASSERT_TRUE(writePageFile(parent.path / "loose.qvp", numbered(2), &why)) << why;
+  ASSERT_TRUE(writePageFile(parent.path() / "loose.qvp", numbered(2), &why)) << why;
   EXPECT_EQ(contentOf(victim), "keep");
-  for (const fs::path& p : {spool.pathOf(e.view()), parent.path / "loose.qvp"}) {
+  for (const fs::path& p : {spool.pathOf(e.view()), parent.path() / "loose.qvp"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << p;
   }
   Page back;
@@ -174,17 +174,17 @@ TEST(Spool, ALinkLeftAtAPagesNameIsReplacedNotWrittenThrough) {
 // that someone named like one, nor what it points at.
 TEST(Spool, FoldersOfEndedRunsThatAreNotTheUsersOwnAreLeftAlone) {
   TempDir parent;
-  fs::path target = parent.path / "someone-elses-files";
+  fs::path target = parent.path() / "someone-elses-files";
   fs::create_directories(target / "x");
-  fs::path link = parent.path / "quorvane-spool-999999998-0badf00d";
+  fs::path link = parent.path() / "quorvane-spool-999999998-0badf00d";
   fs::create_directory_symlink(target, link);
-  fs::path others = parent.path / "quorvane-spool-999999997-0badf00d";
+  fs::path others = parent.path() / "quorvane-spool-999999997-0badf00d";
   bool root = ::geteuid() == 0;  // only root can give a folder to another user
   if (root) {
     fs::create_directories(others / "x");
     ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
   }
-  Spool spool(parent.path);
+  Spool spool(parent.path());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::exists(target / "x"));
   if (root) {

@@ -43,19 +43,23 @@ class EnvVar {
 };
 
 // A new folder under the system's temporary folder, removed with everything in it at the end.
-struct TempDir {
+class TempDir {
+ public:
   explicit TempDir(const std::string& tag = "qv-test")
-      : path(std::filesystem::temp_directory_path() /
-             (tag + "-" + std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(path);
+      : path_(std::filesystem::temp_directory_path() /
+              (tag + "-" + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(path_);
   }
   ~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path path;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 #ifndef _WIN32

@@ -1,32 +1,10 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <random>
-#include <string>
+#include "tests/support/scoped_env.h"
 
 namespace qv::files::testing {
 
 // A fresh data directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("qv-files-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using qv::testing::TempDir;
 
 }  // namespace qv::files::testing
