@@ -96,7 +96,10 @@ engines::UpdateFormConfig LineForm::configuration() {
 
   // Entering the item field offers the customer's discount and says whether the customer buys
   // for cash; the field counts as changed when left, so that the item is looked up (and its unit
-  // and price filled in) even when its number was not edited.
+  // and price filled in) even when its number was not edited. The line keeps the invoice number
+  // its caller gave it, the number the invoice's lines are filed under: the header's number
+  // field may hold a new number the user is typing, which the lines take only when the invoice
+  // completes.
   c.handlers.push_back({"?DTS:NUM", rt::EVENT_SELECTED, [this](engines::UpdateForm& f) {
                           if (DTS->DEDUCT.isZero()) {
                             DTS->DEDUCT = CUS->DEDUCT;
