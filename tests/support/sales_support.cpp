@@ -1,5 +1,7 @@
 #include "tests/support/sales_support.h"
 
+#include <utility>
+
 #include "data/dictionary.h"
 
 namespace qv::sales_test {
@@ -32,10 +34,14 @@ void SalesTest::item(const char* number, const char* desc, const char* unit, con
 }
 
 void SalesTest::invoice(const char* number, const char* customer, const char* amount) {
-  put(SALES, {{"SAL:INVOICENUMBER", number},
-              {"SAL:CUSTNUMBER", customer},
-              {"SAL:INVOICEAMOUNT", amount},
-              {"SAL:CONO", "1"}});
+  SALES.clear();
+  for (auto [name, value] :
+       {std::pair{"SAL:INVOICENUMBER", number}, std::pair{"SAL:CUSTNUMBER", customer},
+        std::pair{"SAL:INVOICEAMOUNT", amount}, std::pair{"SAL:CONO", "1"}}) {
+    ASSERT_TRUE(SALES.field(name)->cell.setText(value)) << name << " = " << value;
+  }
+  SAL->INVOICEDATE = Date::today();
+  ASSERT_EQ(SALES.add(), 0);
 }
 
 void SalesTest::line(const char* invoice, const char* item, const char* quantity, const char* price,
