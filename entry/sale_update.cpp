@@ -82,10 +82,12 @@ rt::WindowDesc SaleForm::window() {
   d.controls.push_back(display("?CUS:COMPANY", cellOf(CUS->COMPANY), "s30", {100, 19, 124, 10}));
   d.controls.push_back(prompt("?SAL:CUSTNUMBER:PROMPT", "Cust Number:", {6, 20, 48, 10}));
   d.controls.push_back(prompt("?SAL:CONO:PROMPT", "CoNo:", {236, 20, 22, 10}));
+  // The seven columns within the list's width (each holds its widest value, condensed a little
+  // where it must), so that the item's description and unit are not scrolled out of sight.
   rt::ControlDesc list = pagedList("?LIST",
-                                   "60L~Inventory No~@s15@44L~Quantity~@n-11.2@16L~Unit~@s4@"
-                                   "48L~Unit Price~@n-12.3@44L~Item Total~@n-11.2@"
-                                   "100L~DESC~@s25@16L~UNIT~@s4@",
+                                   "58L~Inventory No~@s15@34L~Quantity~@n-11.2@18L~Unit~@s4@"
+                                   "38L~Unit Price~@n-12.3@38L~Item Total~@n-11.2@"
+                                   "71L~DESC~@s25@18L~UNIT~@s4@",
                                    {2, 35, 285, 86});
   d.controls.push_back(list);
   d.controls.push_back(button("?INSERT", "&New Item", {9, 123, 42, 12}));

@@ -72,6 +72,7 @@ engines::BrowseConfig lines() {
   return c;
 }
 
+// The company column is wide enough for its heading, at the cost of the name's spare room.
 const rt::WindowDesc& window() {
   static const rt::WindowDesc desc = [] {
     rt::WindowDesc d;
@@ -79,11 +80,12 @@ const rt::WindowDesc& window() {
     d.title = "Invoices (Sales)";
     d.at = {0, 0, 283, 162};
     d.controls.push_back(pagedList("?LIST",
-                                   "10L|~CONO~@s1@28L|~Cust No.~@s7@122L|~Name~@s30@"
+                                   "20L|~CONO~@s1@28L|~Cust No.~@s7@112L|~Name~@s30@"
                                    "35R|~Invoice No~L@n_8@44R|~Invoice Amt~@n-11.2@"
                                    "32L|~Date~@d1@",
                                    {4, 2, 274, 73}));
-    browseButtons(d, {.insert = {5, 77, 42, 12}, .dx = 44, .insertText = "&New Invoice"});
+    // A little wider than the other buttons of the program: "New Invoice" needs the room.
+    browseButtons(d, {.insert = {4, 77, 43, 12}, .dx = 44, .insertText = "&New Invoice"});
     d.controls.push_back(button("?BUTTON5", "Print Invoice", {225, 77, 52, 12}));
     d.controls.push_back(pagedList("?LIST:2",
                                    "35R|~Invoice No~L@n_8@44R|~Quantity~@n-11.2@"
