@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "data/file_use.h"
 #include "entry/entry.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
+#include "tests/support/other_station.h"
 #include "tests/support/sales_support.h"
+#include "tests/support/station.h"
 
 using namespace qv;
 using namespace qv::data;
@@ -19,6 +22,21 @@ using qv::entry::SALEUPDATE;
 using qv::sales_test::Rows;
 
 namespace {
+
+// The other station changes invoice 5's note and ends.
+int changeInvoice5(const std::filesystem::path& dir) {
+  qv::testing::Station other(dir);
+  if (data::useFile(SALES) != 0) return 2;
+  SALES.clear();
+  SAL->INVOICENUMBER = 5;
+  if (SALES.get(SALES.key("SAL:KEYSALESNUMBER")) != 0) return 3;
+  SAL->INVOICENOTE = "Changed elsewhere";
+  if (SALES.change() != 0) return 4;
+  data::releaseFile(SALES);
+  qv::testing::reportReady();
+  return 0;
+}
+QV_STATION_SCENARIO("sale-change-invoice", changeInvoice5);
 
 constexpr const char* kForm = "Invoice";
 constexpr const char* kLineForm = "Sales Item";
@@ -223,6 +241,33 @@ TEST_F(InvoiceForm, ANewNumberForAStoredInvoiceTakesItsLinesAlong) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(invoices(), (Rows{"6|C1|10", "9|C1|12.5"}));
   EXPECT_EQ(lines(), (Rows{"6|ROPE|4|2.5|0", "9|BOLT|1|10|0", "9|ROPE|1|2.5|0"}));
+}
+
+TEST_F(InvoiceForm, AnInvoiceChangedByAnotherStationMeanwhileIsNotOverwritten) {
+  invoice("5", "C1", "0");
+  open(RequestChange, "5");
+  {
+    qv::testing::OtherStation other("sale-change-invoice", s.dir());
+    ASSERT_TRUE(other.ready());
+    ASSERT_EQ(other.finish(), 0);
+  }
+  pickCustomer("C1");
+  ui().press("?OK");
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(message(), "This record was changed by another station.");
+  ui().answer(rt::BUTTON_OK);
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().caption, "Record Update Error");
+  ui().answer(rt::BUTTON_CANCEL);  // stays open
+  EXPECT_EQ(ui().top().title(), kForm);
+  EXPECT_EQ(ui().focusName(), "?SAL:INVOICEDATE");
+  ui().press("?OK");
+  ui().answer(rt::BUTTON_OK);
+  ASSERT_TRUE(ui().hasMessage());
+  ui().answer(rt::BUTTON_NO);  // closes without saving
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+  EXPECT_EQ(onFile(SALES, "SAL:KEYSALESNUMBER", {"SAL:INVOICENOTE"}), (Rows{"Changed elsewhere"}));
 }
 
 TEST_F(InvoiceForm, CancellingANewInvoiceBeforeAnyLineLeavesSalesAsItWas) {
