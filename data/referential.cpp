@@ -310,29 +310,30 @@ int LinkedUpdate(files::DataFile& file) {
 // origin: they move with it and go with it.
 int ReplaceReserved(files::DataFile& file, const std::string& position) {
   const Rules& r = rulesOf(file);
-  FilesInUse inUse(r.changeFiles, file);
-  KeepReferring keep(r.onChange);
   const files::SaveArea edits = file.save();
-  if (int rc = files::beginTransaction(std::span<files::DataFile* const>(r.changeFiles), 2)) {
-    return rc;
-  }
-  if (int rc = file.reget(position)) return undo(rc);
+  if (int rc = file.reget(position)) return rc;
   Text<32> oldText;
   Long oldNumber = 0;
   Cell key = *r.keyField ? fieldCell(file, r.keyField) : Cell{};
   Cell old = !*r.keyField ? Cell{} : key.isText() ? cellOf(oldText) : cellOf(oldNumber);
   if (*r.keyField) old.copyFrom(key);
   file.restore(edits);
+  // Under the number it was added with, the record is written alone: nothing else moves, and the
+  // files that refer to it are not even opened.
+  if (!*r.keyField || sameKey(key, old)) return file.change();
+  FilesInUse inUse(r.changeFiles, file);
+  KeepReferring keep(r.onChange);
+  if (int rc = files::beginTransaction(std::span<files::DataFile* const>(r.changeFiles), 2)) {
+    return rc;
+  }
   if (int rc = file.change()) return undo(rc);
-  if (*r.keyField && !sameKey(key, old)) {
-    for (const Reference& ref : r.onChange) {
-      for (;;) {
-        int code = firstReferring(ref, old);
-        if (code == files::kNoRecord) break;
-        if (code != files::kOk) return undo(code);
-        fieldCell(*ref.file, ref.linkField).copyFrom(key);
-        if (int rc = ref.file->change()) return undo(rc);
-      }
+  for (const Reference& ref : r.onChange) {
+    for (;;) {
+      int code = firstReferring(ref, old);
+      if (code == files::kNoRecord) break;
+      if (code != files::kOk) return undo(code);
+      fieldCell(*ref.file, ref.linkField).copyFrom(key);
+      if (int rc = ref.file->change()) return undo(rc);
     }
   }
   return files::commitTransaction();

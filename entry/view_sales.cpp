@@ -3,7 +3,11 @@
 // form. Two lists of the browse engine in one window, refreshed as one: the lower one is ranged
 // on the invoice the upper one puts into the SALES record buffer.
 
+#include <algorithm>
+#include <vector>
+
 #include "data/dictionary.h"
+#include "data/file_use.h"
 #include "engines/browse_list.h"
 #include "engines/window_parts.h"
 #include "entry/entry.h"
@@ -110,7 +114,14 @@ void VIEWSALES() {
     t->keyChar.clear();
   }
   EntryDate = Date::today();
-  self.useFiles({&DTSALES, &SALES});
+  // Counted in and released again in the same order, lines first.
+  std::vector<files::DataFile*> counted;
+  for (files::DataFile* f : {&DTSALES, &SALES}) {
+    if (data::useFile(*f) == files::kOk) counted.push_back(f);
+  }
+  self.atExit([counted] {
+    for (files::DataFile* f : counted) data::releaseFile(*f);
+  });
 
   const engines::BrowseOwner owner{self.LocalRequest, self.EntryRequest, self.LocalResponse,
                                    ForceRefresh};
