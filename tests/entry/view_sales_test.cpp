@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
+#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
@@ -163,6 +164,43 @@ TEST_F(SalesBrowse, ChangeAndDeleteActOnTheHighlightedInvoice) {
   ASSERT_EQ(ui().top().title(), kBrowse);
   EXPECT_EQ(page(4), (Rows{"00000002", "00000003", "00000007"}));
   EXPECT_EQ(page(3, kLines), (Rows{"BOLT", "ROPE"}));
+}
+
+TEST_F(SalesBrowse, BothListsKeepTheirThumbs) {
+  for (int i = 1; i <= 40; ++i) invoice(std::to_string(i).c_str(), "C1");
+  for (int i = 0; i < 20; ++i) line("1", "BOLT", std::to_string(i + 1).c_str(), "1.00");
+  browse();
+  rt::Window& w = ui().top();
+  EXPECT_EQ(w.control(w.feq("?LIST")).thumb, 0);
+  ui().key("?LIST", rt::KEY_PGDN);
+  EXPECT_EQ(w.control(w.feq("?LIST")).thumb, 50);
+  ui().key("?LIST", rt::KEY_HOME);
+  EXPECT_EQ(highlighted(4), "00000001");
+  ui().key(kLines, rt::KEY_PGDN);
+  EXPECT_EQ(w.control(w.feq(kLines)).thumb, 50);
+  ui().key(kLines, rt::KEY_CTRLEND);
+  ui().key(kLines, rt::KEY_PGDN);  // nothing more to read
+  EXPECT_EQ(w.control(w.feq(kLines)).thumb, 100);
+  EXPECT_EQ(highlighted(2, kLines), "20.00");
+  EXPECT_EQ(highlighted(4), "00000001");  // the upper list stays where it was
+}
+
+// A read of the lines that fails names the lines' file and closes the browse.
+TEST_F(SalesBrowse, ALinesReadThatFailsIsReportedAndTheBrowseCloses) {
+  fourInvoices();
+  browse();
+  ASSERT_TRUE(
+      files::sqlite::damageKey(s.dir(), "DTS:KEYSALESNUMBER", files::sqlite::KeyDamage::Missing)
+          .ok());
+  ui().click("?LIST", 3);
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_NE(ui().message().text.find("attempting to access a record from the DTSales file."),
+            std::string::npos)
+      << ui().message().text;
+  ui().answer(rt::BUTTON_OK);
+  EXPECT_FALSE(ui().hasMessage());
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ui().find(kBrowse), nullptr);
 }
 
 TEST_F(SalesBrowse, TheFrameStartsItFromTheToolbarAndTheViewMenu) {
