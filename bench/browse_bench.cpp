@@ -93,7 +93,7 @@ engines::BrowseConfig phones() {
   c.range = engines::BrowseRange{qv::cellOf(CUS->CUSTNUMBER), "PHO:CUSTNUMBER",
                                  "BRW4::Sort1:Reset:CUS:CustNumber",
                                  "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
-  c.embedded = true;
+  c.selectAndClose = c.thumb = c.thumbDrag = false;
   return c;
 }
 

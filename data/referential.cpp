@@ -1,11 +1,13 @@
 #include "data/referential.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
+#include "data/keep_record.h"
 #include "data/std_message.h"
 #include "platform/files/record_space.h"
 #include "platform/files/transaction.h"
@@ -186,6 +188,25 @@ int firstReferring(const Reference& ref, const Cell& value) {
   return sameKey(fieldCell(f, ref.linkField), value) ? files::kOk : files::kNoRecord;
 }
 
+// Rolls back without a message, keeping the status of the operation that failed.
+int undo(int code) {
+  const files::Status why = files::lastError();
+  files::rollbackTransaction();
+  files::setLastError(why);
+  return code;
+}
+
+// The buffers of the referring files, kept across a routine that reads and writes them.
+class KeepReferring {
+ public:
+  explicit KeepReferring(const std::vector<Reference>& refs) {
+    for (const Reference& ref : refs) kept_.push_back(std::make_unique<KeepRecord>(*ref.file));
+  }
+
+ private:
+  std::vector<std::unique_ptr<KeepRecord>> kept_;
+};
+
 }  // namespace
 
 void SaveLinkKeys(files::DataFile& file) {
@@ -283,6 +304,67 @@ int LinkedUpdate(files::DataFile& file) {
     return 1;
   }
   return 0;
+}
+
+// The records filed under a reserved record are its own, whatever the rule for records of other
+// origin: they move with it and go with it.
+int ReplaceReserved(files::DataFile& file, const std::string& position) {
+  const Rules& r = rulesOf(file);
+  const files::SaveArea edits = file.save();
+  if (int rc = file.reget(position)) return rc;
+  Text<32> oldText;
+  Long oldNumber = 0;
+  Cell key = *r.keyField ? fieldCell(file, r.keyField) : Cell{};
+  Cell old = !*r.keyField ? Cell{} : key.isText() ? cellOf(oldText) : cellOf(oldNumber);
+  if (*r.keyField) old.copyFrom(key);
+  file.restore(edits);
+  // Under the number it was added with, the record is written alone: nothing else moves, and the
+  // files that refer to it are not even opened.
+  if (!*r.keyField || sameKey(key, old)) return file.change();
+  FilesInUse inUse(r.changeFiles, file);
+  KeepReferring keep(r.onChange);
+  if (int rc = files::beginTransaction(std::span<files::DataFile* const>(r.changeFiles), 2)) {
+    return rc;
+  }
+  if (int rc = file.change()) return undo(rc);
+  for (const Reference& ref : r.onChange) {
+    for (;;) {
+      int code = firstReferring(ref, old);
+      if (code == files::kNoRecord) break;
+      if (code != files::kOk) return undo(code);
+      fieldCell(*ref.file, ref.linkField).copyFrom(key);
+      if (int rc = ref.file->change()) return undo(rc);
+    }
+  }
+  return files::commitTransaction();
+}
+
+int DiscardReserved(files::DataFile& file, const std::string& position) {
+  const Rules& r = rulesOf(file);
+  FilesInUse inUse(r.deleteFiles, file);
+  KeepReferring keep(r.onDelete);
+  KeepRecord keepOwn(file);
+  if (int rc = files::beginTransaction(std::span<files::DataFile* const>(r.deleteFiles), 2)) {
+    return rc;
+  }
+  if (int rc = file.reget(position)) return undo(rc);
+  if (*r.keyField) {
+    Text<32> valueText;
+    Long valueNumber = 0;
+    Cell key = fieldCell(file, r.keyField);
+    Cell value = key.isText() ? cellOf(valueText) : cellOf(valueNumber);
+    value.copyFrom(key);
+    for (const Reference& ref : r.onDelete) {
+      for (;;) {
+        int code = firstReferring(ref, value);
+        if (code == files::kNoRecord) break;
+        if (code != files::kOk) return undo(code);
+        if (int rc = ref.file->remove()) return undo(rc);
+      }
+    }
+  }
+  if (int rc = file.remove()) return undo(rc);
+  return files::commitTransaction();
 }
 
 }  // namespace qv::data

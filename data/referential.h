@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/files/data_file.h"
 
 // Referential integrity between the data files: a record still referred to cannot be deleted, a
@@ -18,5 +20,18 @@ int LinkedUpdate(files::DataFile& file);
 // Deletes the record in the record buffer under the file's rules on delete. 0 when deleted; 1
 // when not, after telling the user why.
 int LinkedDelete(files::DataFile& file);
+
+// A record that a form's automatic numbering added at once, so that records referring to it can
+// be filed under its number while the form is open (the lines of a new invoice). Neither shows a
+// message: the form says what went wrong. Both run as one transaction, rolled back on failure.
+//
+// The form completes: the record buffer goes over the stored record at `position`, and when its
+// key value is not the one the record was added under, the records filed under that value go
+// with it. kOk; kDuplicateKey when the new value is taken; another status when it failed.
+[[nodiscard]] int ReplaceReserved(files::DataFile& file, const std::string& position);
+// The form ends without completing: the record at `position` goes, and with it every record
+// filed under its key value meanwhile, so that the next record given the same number never
+// inherits them. The record buffers are left as they were. kOk, or the status of the failure.
+[[nodiscard]] int DiscardReserved(files::DataFile& file, const std::string& position);
 
 }  // namespace qv::data

@@ -58,12 +58,36 @@ BrowseList::BrowseList(const BrowseConfig& config, BrowseOwner owner)
       file_(config.file ? *config.file : throw std::invalid_argument("a browse list needs a file")),
       view_(file_) {
   if (config_.orders.empty()) throw std::invalid_argument("a browse list needs a sort order");
+  std::vector<std::string> own;
+  std::vector<std::vector<std::string>> joined(config_.joins.size());
   for (const std::string& name : config_.columns) {
-    const files::Field& f = fieldOf(file_, name);
-    columns_.push_back(Column{f.cell, slots_});
-    slots_ += slotsFor(f.cell);
+    qv::Cell cell;
+    if (const files::Field* f = file_.field(name)) {
+      cell = f->cell;
+      own.push_back(name);
+    }
+    for (size_t j = 0; j < config_.joins.size() && !cell.ptr; ++j) {
+      if (!config_.joins[j].file)
+        throw std::invalid_argument("a join of the " + file_.label() + " list names no file");
+      if (const files::Field* f = config_.joins[j].file->field(name)) {
+        cell = f->cell;
+        joined[j].push_back(name);
+      }
+    }
+    for (const BrowseComputed& c : config_.computed) {
+      if (!cell.ptr && sameName(c.name, name)) cell = c.value;
+    }
+    if (!cell.ptr) throw std::invalid_argument(file_.label() + " has no field " + name);
+    columns_.push_back(Column{cell, slots_});
+    slots_ += slotsFor(cell);
   }
-  view_.project(config_.columns);
+  view_.project(own);
+  for (size_t j = 0; j < config_.joins.size(); ++j) {
+    const BrowseJoin& join = config_.joins[j];
+    std::vector<qv::Cell> links;
+    for (const std::string& l : join.links) links.push_back(fieldOf(file_, l).cell);
+    view_.join(*join.file, join.file->key(join.key), links, joined[j]);
+  }
   for (const BrowseSortOrder& o : config_.orders) {
     const files::Key& key = file_.key(o.key);  // throws for a key the file does not have
     keys_.push_back(&key);
@@ -126,7 +150,7 @@ void BrowseList::attach(rt::Window& w) {
   insertFeq_ = feqOf(config_.insertButton);
   changeFeq_ = feqOf(config_.changeButton);
   deleteFeq_ = feqOf(config_.deleteButton);
-  if (!config_.embedded) {
+  if (config_.selectAndClose) {
     selectFeq_ = feqOf(config_.selectButton);
     closeFeq_ = feqOf(config_.closeButton);
   }
@@ -234,7 +258,7 @@ void BrowseList::RefreshWindow() {
 }
 
 void BrowseList::RefreshThumb() {
-  if (!config_.embedded) window_->setThumb(listFeq_, ThumbPosition);
+  if (config_.thumb) window_->setThumb(listFeq_, ThumbPosition);
 }
 
 void BrowseList::SelectSort() {
@@ -444,6 +468,7 @@ void BrowseList::readFailed() {
 }
 
 void BrowseList::RecordToRow() {
+  if (config_.fillRow) config_.fillRow();
   Entry.values.assign(slots_, 0);
   for (const Column& c : columns_) {
     std::memcpy(Entry.values.data() + c.slot, c.field.ptr, c.field.storageBytes());
@@ -479,7 +504,7 @@ void BrowseList::TakeScroll(int event) {
   }
   window_->setListSelection(listFeq_, CurrentRow);
   PostNewSelection();
-  if (config_.embedded) return;
+  if (!config_.thumb) return;
   // Not proportional: top, middle or bottom. ItemsToFill is what the last fill left unread.
   ThumbPosition = 50;
   if (RowCount != visibleRowCount()) {
@@ -755,7 +780,7 @@ bool BrowseList::TakeEvent() {
         HandleAlertKey();
         break;
       case rt::EVENT_SCROLLDRAG:
-        if (!config_.embedded) ScrollDrag();
+        if (config_.thumbDrag) ScrollDrag();
         break;
       default:
         break;

@@ -36,11 +36,13 @@
 //    the window is refreshed as one. TakeEvent() handles every event of the list's own controls:
 //    the list (new selection, scrolling, alert keys, thumb drag), its sheet, and the accepted
 //    events of its Insert, Change and Delete buttons (SyncRecord, then ButtonInsert,
-//    ButtonChange, ButtonDelete). An embedded list (cfg.embedded) has no Select or Close button,
-//    no thumb and no thumb drag; a read error posts close window to the owner's window, whose
-//    close handling then runs. The owner counts itself in the list's file before attach() (the
-//    list never opens or closes it), and reads every record the list can show (an invoice's
-//    lines, for its total) with ResetView(), then ReadRecord(true) until it returns 33.
+//    ButtonChange, ButtonDelete). A list in a form has no Select or Close button of its own
+//    (cfg.selectAndClose off), and a small one no thumb either (cfg.thumb and cfg.thumbDrag off),
+//    while two lists in one browse window each keep theirs; a read error posts close window to the
+//    owner's window, whose close handling then runs. The owner counts itself in the list's file
+//    before attach() (the list never opens or closes it), and reads every record the list can show
+//    (an invoice's lines, for its total) with ResetView(), then ReadRecord(true) until it
+//    returns 33.
 //
 // The state members and operations carry the names the browse algorithms use, so that each one
 // reads like its description; all of them are public so that owners (and tests) can reach the
@@ -92,12 +94,33 @@ struct BrowseRange {
   std::vector<std::string> alsoReset;
 };
 
+// A file read beside the browsed one, row by row: its record whose key leads with the values of
+// `links` (fields of the browsed file), or a blank one when there is none.
+struct BrowseJoin {
+  files::DataFile* file = nullptr;
+  std::string key;                 // "INV:INVNDX"
+  std::vector<std::string> links;  // "DTS:NUM"
+};
+
+// A column that no file holds, worked out from the row's fields as the row is filled (the total
+// of an invoice line). `value` is the variable that `BrowseConfig::fillRow` sets.
+struct BrowseComputed {
+  std::string name;  // how `columns` names it
+  qv::Cell value;
+};
+
 struct BrowseConfig {
   files::DataFile* file = nullptr;
   std::string fileDescription;  // named by the read-error message: "Customer"
   std::string list = "?LIST";
-  std::vector<std::string> columns;  // projected fields, in column order
-  std::string sheet;                 // "?SHEET1"; empty when there are no tabs
+  // The fields read, in column order: of the browsed file, of a joined file, or computed. The
+  // list shows as many as its format has columns; the rest travel with the row (RowToRecord).
+  std::vector<std::string> columns;
+  std::vector<BrowseJoin> joins;
+  std::vector<BrowseComputed> computed;
+  // Sets the computed columns from the record buffers, for each row read.
+  std::function<void()> fillRow;
+  std::string sheet;  // "?SHEET1"; empty when there are no tabs
   std::vector<BrowseSortOrder> orders;
   std::optional<BrowseRange> range;
   // The form started for insert, change and delete, found by name when the list is attached.
@@ -110,8 +133,13 @@ struct BrowseConfig {
   std::string deleteButton = "?DELETE";
   std::string selectButton = "?SELECT";  // stand-alone browses only
   std::string closeButton = "?CLOSE";    // stand-alone browses only
-  // A list in a form: shares the form's request state, no thumb handling, no thumb drag.
-  bool embedded = false;
+  // The Select and Close buttons are the list's own (a stand-alone browse); a list in a form
+  // leaves closing to the form.
+  bool selectAndClose = true;
+  // The list keeps its scroll thumb (at top, middle or bottom of the page it shows)...
+  bool thumb = true;
+  // ...and a drag of the thumb to either end scrolls there.
+  bool thumbDrag = true;
   // Popup menu on the right mouse button; the Select item takes the Select button's text.
   bool popup = true;
   std::string popupInsert = "&Insert";

@@ -115,6 +115,7 @@ void UpdateForm::Run() {
   if (config_.start) config_.start(*this);
   OpenWindow();
   while (window_->accept()) TakeEvent();
+  if (config_.ending) config_.ending(*this);
   EndProcedure();
 }
 
@@ -211,20 +212,13 @@ void UpdateForm::ReserveNumber() {
 
 // The form's record goes over the one numbering reserved, wherever the buffer's current record
 // pointer has been since.
-int UpdateForm::ReplaceReserved() {
-  files::SaveArea edits = file_.save();
-  int rc = file_.reget(reserved_);
-  file_.restore(edits);
-  if (rc != files::kOk) return rc;
-  return file_.change();
-}
+int UpdateForm::ReplaceReserved() { return data::ReplaceReserved(file_, reserved_); }
 
 void UpdateForm::RemoveReserved() {
   if (reserved_.empty()) return;
-  files::SaveArea edits = file_.save();
-  if (file_.reget(reserved_) == files::kOk) file_.remove();
-  file_.restore(edits);
-  reserved_.clear();
+  // Not removed (the files are locked by another station): the record stays as the header of an
+  // empty invoice, which the user can delete; nothing else is lost.
+  if (data::DiscardReserved(file_, reserved_) == files::kOk) reserved_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,7 +349,8 @@ void UpdateForm::TakeLookup(const FormLookup& l) {
     return;
   }
   keyField.copyFrom(l.field);
-  if (l.file->get(key) != files::kOk) {
+  const bool pick = l.pickInPass || !w.validating();
+  if (pick && l.file->get(key) != files::kOk) {
     if (CallProcedure(l.browse, RequestSelect) == ResponseCompleted) {
       l.field.copyFrom(keyField);
     } else {
@@ -388,6 +383,8 @@ void UpdateForm::RefreshWindow() {
   if (!window_ || window_->validating()) return;
   if (config_.refresh) config_.refresh(*this);
   if (list_) list_->SelectSort();
+  if (config_.refreshed) config_.refreshed(*this);
+  if (list_) list_->RefreshThumb();
   window_->display();
   ForceRefresh = 0;
 }

@@ -66,11 +66,17 @@ struct FormLookup {
   std::string fieldName;
   std::string fileDescription;
   FormHook after;
+  // OnAccepted only. Off: the validate-all pass neither looks the record up nor offers the
+  // browse (a line form's item is looked up as the user leaves the field); the final check
+  // still refuses a value that names no record.
+  bool pickInPass = true;
 };
 
 // Automatic numbering of a new record: the highest number on file plus 1, reserved by adding the
 // record at once. The form then writes its record over the reserved one on OK, and removes the
-// reserved one when the insert ends without completing.
+// reserved one when the insert ends without completing, each through the referential routines
+// (data/referential.h): records filed under the reserved number meanwhile (the lines of a new
+// invoice) move with it to a number the user typed, and go with it.
 struct FormAutoNumber {
   std::string key;              // a unique key of one numeric component: "SAL:KEYSALESNUMBER"
   std::string fileDescription;  // named by message 35 when the highest number cannot be read
@@ -113,6 +119,12 @@ struct UpdateFormConfig {
   // Runs first in RefreshWindow, outside the validate-all pass (a form that shows the records its
   // fields name reads them here).
   FormHook refresh;
+  // Runs in RefreshWindow after the embedded list's SelectSort, before the redisplay (an invoice
+  // form totals its lines when the list was rebuilt).
+  FormHook refreshed;
+  // Runs once the window's event loop has ended, before the files are released: what the form
+  // must leave consistent on file whichever way it closed.
+  FormHook ending;
   // The window has become the active one again, before it is refreshed for that.
   FormHook regained;
   std::vector<FormLookup> lookups;
@@ -190,6 +202,8 @@ class UpdateForm {
   void SelectFirstField();
   // The position of the record reserved by automatic numbering ("" when none is held).
   const std::string& reservedPosition() const { return reserved_; }
+  // The form's own write (OK) succeeded.
+  bool written() const { return written_; }
 
  private:
   void OpenFiles();

@@ -7,7 +7,7 @@ namespace qv::masters {
 
 void addTelephoneList(engines::UpdateFormConfig& form, engines::BrowseConfig list,
                       const TelephoneOwner& owner) {
-  list.embedded = true;
+  list.selectAndClose = list.thumb = list.thumbDrag = false;
   form.list = std::move(list);
   const Cell number = owner.number;
   const Cell phoneOwner = owner.phoneOwner;

@@ -3,16 +3,19 @@
 // and the rates invoices use, it shows the running totals that posting keeps, as plain fields.
 
 #include "data/dictionary.h"
+#include "data/keep_record.h"
 #include "engines/update_form.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
 #include "masters/telephone_list.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 #include "platform/runtime/runtime.h"
 #include "shell/globals.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -33,10 +36,12 @@ void addBalanceForward(engines::UpdateForm& form) {
     // Refused as a value a picture refuses, in plain words; the balance forward goes back to
     // what the record held when the form opened, the receivable stays as it is.
     const Decimal<9, 2> typed = CUS->DAY30;
-    const files::SaveArea edits = CUSTOMER.save();
-    CUSTOMER.restore(form.SavedRecord);
-    const Decimal<9, 2> before = CUS->DAY30;
-    CUSTOMER.restore(edits);
+    Decimal<9, 2> before;
+    {
+      data::KeepRecord keep(CUSTOMER);
+      CUSTOMER.restore(form.SavedRecord);
+      before = CUS->DAY30;
+    }
     CUS->DAY30 = before;
     rt::Runtime::current().message(
         "A balance forward of " + typed.toString() + " cannot be added: the current receivable " +

@@ -4,13 +4,15 @@
 
 #include "data/dictionary.h"
 #include "engines/update_form.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 #include "shell/globals.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 

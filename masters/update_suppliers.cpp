@@ -4,12 +4,14 @@
 
 #include "data/dictionary.h"
 #include "engines/update_form.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
 #include "masters/telephone_list.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 

@@ -3,11 +3,13 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -33,11 +35,10 @@ const rt::WindowDesc& window() {
     d.at = {0, 0, 262, 142};
     d.controls.push_back(pagedList("?LIST", "10L|M~No~@s1@160C|M~Name~L@s40@", {6, 6, 196, 130},
                                    "Browsing Records"));
-    d.controls.push_back(button("?SELECT", "&Select", {210, 6, 45, 14}));
-    d.controls.push_back(button("?INSERT", "&Insert", {210, 40, 45, 14}));
-    d.controls.push_back(button("?CHANGE", "&Change", {210, 58, 45, 14}));
-    d.controls.push_back(button("?DELETE", "&Delete", {210, 76, 45, 14}));
-    d.controls.push_back(button("?CLOSE", "Close", {210, 122, 45, 14}));
+    browseButtons(d, {.select = {210, 6, 45, 14},
+                      .insert = {210, 40, 45, 14},
+                      .dy = 18,
+                      .close = {210, 122, 45, 14}});
     return d;
   }();
   return desc;

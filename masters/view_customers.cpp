@@ -3,10 +3,13 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -51,11 +54,11 @@ const rt::WindowDesc& window() {
     list.imm = true;
     list.vscroll = true;
     d.controls.push_back(list);
-    d.controls.push_back(control(ControlKind::Button, "?SELECT", {8, 156, 45, 14}, "&SELECT"));
-    d.controls.push_back(control(ControlKind::Button, "?INSERT", {120, 156, 45, 14}, "&Insert"));
-    d.controls.push_back(control(ControlKind::Button, "?CHANGE", {170, 156, 45, 14}, "&Change"));
-    d.controls.push_back(control(ControlKind::Button, "?DELETE", {220, 156, 45, 14}, "&Delete"));
-    d.controls.push_back(control(ControlKind::Button, "?CLOSE", {287, 156, 45, 14}, "Close"));
+    browseButtons(d, {.select = {8, 156, 45, 14},
+                      .insert = {120, 156, 45, 14},
+                      .dx = 50,
+                      .close = {287, 156, 45, 14},
+                      .selectText = "&SELECT"});
     return d;
   }();
   return desc;

@@ -5,11 +5,13 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -54,11 +56,11 @@ const rt::WindowDesc& window() {
                                    "48L|~PRICE~@n-12.3@44L|~On Hand~@n-11.2@48L|~LOC~@s12@"
                                    "28L|~Vendor#~@s7@",
                                    {8, 20, 368, 130}));
-    d.controls.push_back(button("?SELECT", "&SELECT", {8, 157, 45, 14}));
-    d.controls.push_back(button("?INSERT", "&Insert", {180, 157, 45, 14}));
-    d.controls.push_back(button("?CHANGE", "&Change", {230, 157, 45, 14}));
-    d.controls.push_back(button("?DELETE", "&Delete", {280, 157, 45, 14}));
-    d.controls.push_back(button("?CLOSE", "Close", {331, 157, 45, 14}));
+    browseButtons(d, {.select = {8, 157, 45, 14},
+                      .insert = {180, 157, 45, 14},
+                      .dx = 50,
+                      .close = {331, 157, 45, 14},
+                      .selectText = "&SELECT"});
     return d;
   }();
   return desc;

@@ -3,10 +3,13 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -38,11 +41,11 @@ const rt::WindowDesc& window() {
     list.imm = true;
     list.vscroll = true;
     d.controls.push_back(list);
-    d.controls.push_back(control(ControlKind::Button, "?SELECT", {96, 6, 45, 14}, "&SELECT"));
-    d.controls.push_back(control(ControlKind::Button, "?INSERT", {96, 40, 45, 14}, "&Insert"));
-    d.controls.push_back(control(ControlKind::Button, "?CHANGE", {96, 58, 45, 14}, "&Change"));
-    d.controls.push_back(control(ControlKind::Button, "?DELETE", {96, 76, 45, 14}, "&Delete"));
-    d.controls.push_back(control(ControlKind::Button, "?CLOSE", {96, 120, 45, 14}, "Close"));
+    browseButtons(d, {.select = {96, 6, 45, 14},
+                      .insert = {96, 40, 45, 14},
+                      .dy = 18,
+                      .close = {96, 120, 45, 14},
+                      .selectText = "&SELECT"});
     return d;
   }();
   return desc;

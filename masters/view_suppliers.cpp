@@ -3,11 +3,13 @@
 
 #include "data/dictionary.h"
 #include "engines/browse_list.h"
+#include "engines/window_parts.h"
 #include "masters/masters.h"
-#include "masters/window_parts.h"
 #include "platform/runtime/procedures.h"
 
 namespace qv::masters {
+
+using namespace engines::parts;
 
 namespace {
 
@@ -33,11 +35,11 @@ const rt::WindowDesc& window() {
     d.at = {0, 0, 216, 142};
     d.controls.push_back(
         pagedList("?LIST", "32L|~No.~@s7@96L|~SupplierName~@s24@/", {6, 6, 150, 130}));
-    d.controls.push_back(button("?SELECT", "&SELECT", {164, 6, 45, 14}));
-    d.controls.push_back(button("?INSERT", "&Insert", {164, 40, 45, 14}));
-    d.controls.push_back(button("?CHANGE", "&Change", {164, 58, 45, 14}));
-    d.controls.push_back(button("?DELETE", "&Delete", {164, 76, 45, 14}));
-    d.controls.push_back(button("?CLOSE", "Close", {164, 122, 45, 14}));
+    browseButtons(d, {.select = {164, 6, 45, 14},
+                      .insert = {164, 40, 45, 14},
+                      .dy = 18,
+                      .close = {164, 122, 45, 14},
+                      .selectText = "&SELECT"});
     return d;
   }();
   return desc;

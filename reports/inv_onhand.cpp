@@ -3,6 +3,7 @@
 // one supplier with a running total.
 
 #include "data/dictionary.h"
+#include "data/keep_record.h"
 #include "data/std_message.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
@@ -57,19 +58,18 @@ struct {
 // its current record are left as they were, for the prompt or a browse that holds them.
 void nameSupplier() {
   if (bySupplier.NAMEREAD && bySupplier.NAMEDSUPPLIER == data::INV->VNDNO) return;
-  files::SaveArea buffer = data::QVVENDOR.save();
-  files::DataFile::CurrentRecord current = data::QVVENDOR.current();
-  data::VEN->VNUM = data::INV->VNDNO;
-  const int code = data::QVVENDOR.get(data::QVVENDOR.key("VEN:VNUMNDX"));
-  if (code == files::kOk) {
-    SUPLNAME = data::VEN->VNAME;
-  } else {
-    SUPLNAME.clear();
-    // No such supplier is a blank name; a read that failed is said, not printed as one.
-    if (code != files::kRecordNotFound) ShowStdMessage(35, "QVVENDOR");
+  {
+    data::KeepRecord keep(data::QVVENDOR);
+    data::VEN->VNUM = data::INV->VNDNO;
+    const int code = data::QVVENDOR.get(data::QVVENDOR.key("VEN:VNUMNDX"));
+    if (code == files::kOk) {
+      SUPLNAME = data::VEN->VNAME;
+    } else {
+      SUPLNAME.clear();
+      // No such supplier is a blank name; a read that failed is said, not printed as one.
+      if (code != files::kRecordNotFound) ShowStdMessage(35, "QVVENDOR");
+    }
   }
-  data::QVVENDOR.restore(buffer);
-  data::QVVENDOR.setCurrent(current);
   bySupplier.NAMEDSUPPLIER = data::INV->VNDNO;
   bySupplier.NAMEREAD = 1;
 }

@@ -258,7 +258,7 @@ TEST_F(Referential, ChangingACustomerNumberMovesEverythingThatReferredToIt) {
     SCOPED_TRACE(std::string(from) + " to " + to);
     readBy(CUSTOMER, "CUS:KEYCUSTNUMBER", "CUS:CUSTNUMBER", from);
     SaveLinkKeys(CUSTOMER);  // the form starts
-    CUS->CUSTNUMBER = to;     // the user types the new number
+    CUS->CUSTNUMBER = to;    // the user types the new number
     EXPECT_EQ(run([] { return LinkedUpdate(CUSTOMER); }), 0);
     EXPECT_FALSE(s.ui().hasMessage());
     EXPECT_EQ(column(PHONES, "PHO:CUSTNUMBER"), (std::vector<std::string>{to, to, "C3"}));
@@ -453,4 +453,76 @@ TEST_F(Referential, AWriteThatFailsIsReportedWithTheFileAndNothingMoves) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(column(CUSTOMER, "CUS:CUSTNUMBER"), (std::vector<std::string>{"C1", "C2"}));
   EXPECT_EQ(column(PHONES, "PHO:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
+}
+
+namespace {
+
+void addLine(int32_t invoice, const char* item) {
+  DTSALES.clear();
+  DTS->INVOICENUMBER = invoice;
+  DTS->NUM = item;
+  ASSERT_EQ(DTSALES.add(), 0);
+}
+
+// A new invoice's header as numbering reserves it, with lines filed under its number, and
+// another invoice's line; the header is read back for its position.
+class Reserved : public Referential {
+ protected:
+  void SetUp() override {
+    Referential::SetUp();
+    addSale("", 4);
+    addLine(4, "BOLT");
+    addLine(4, "ROPE");
+    addLine(5, "NUT");
+    readBy(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER", "4");
+    position = SALES.position();
+    // Whatever the line buffer holds (the line a form shows) stays there.
+    DTSALES.clear();
+    DTS->NUM = "SHOWN";
+  }
+  std::vector<std::string> lineNumbers() { return column(DTSALES, "DTS:INVOICENUMBER"); }
+  std::string position;
+};
+
+}  // namespace
+
+TEST_F(Reserved, CompletedUnderATypedNumberItsLinesGoAlong) {
+  SAL->CUSTNUMBER = "C1";
+  SAL->INVOICENUMBER = 9;
+  EXPECT_EQ(run([this] { return ReplaceReserved(SALES, position); }), files::kOk);
+  EXPECT_FALSE(s.ui().hasMessage());
+  EXPECT_EQ(DTS->NUM, "SHOWN");
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(column(SALES, "SAL:CUSTNUMBER"), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(lineNumbers(), (std::vector<std::string>{"9", "9", "5"}));
+}
+
+TEST_F(Reserved, ATakenNumberIsReportedAndNothingMoves) {
+  addSale("C2", 5);
+  readBy(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER", "4");
+  SAL->INVOICENUMBER = 5;
+  EXPECT_EQ(run([this] { return ReplaceReserved(SALES, position); }), files::kDuplicateKey);
+  EXPECT_FALSE(s.ui().hasMessage());  // the form explains
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(lineNumbers(), (std::vector<std::string>{"4", "4", "5"}));
+}
+
+TEST_F(Reserved, DiscardedItGoesWithItsLinesOnly) {
+  EXPECT_EQ(run([this] { return DiscardReserved(SALES, position); }), files::kOk);
+  EXPECT_FALSE(s.ui().hasMessage());
+  EXPECT_EQ(DTS->NUM, "SHOWN");
+  EXPECT_EQ(SAL->INVOICENUMBER, 4);
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), std::vector<std::string>{});
+  EXPECT_EQ(lineNumbers(), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(Reserved, WhileAnotherStationsTransactionHoldsTheFilesNothingIsDiscarded) {
+  qv::testing::OtherStation other("ri-hold", s.dir());
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(run([this] { return DiscardReserved(SALES, position); }), files::kFilesLocked);
+  EXPECT_FALSE(s.ui().hasMessage());
+  other.release();
+  EXPECT_EQ(other.finish(), 0);
+  EXPECT_EQ(column(SALES, "SAL:INVOICENUMBER"), (std::vector<std::string>{"4"}));
+  EXPECT_EQ(lineNumbers(), (std::vector<std::string>{"4", "4", "5"}));
 }

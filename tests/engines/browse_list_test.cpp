@@ -607,7 +607,7 @@ engines::BrowseConfig phonesConfig() {
                                  "BRW4::Sort1:Reset:CUS:CustNumber",
                                  "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
   c.updateProcedure = kPhoneForm;
-  c.embedded = true;
+  c.selectAndClose = c.thumb = c.thumbDrag = false;
   return c;
 }
 

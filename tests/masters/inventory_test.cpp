@@ -11,7 +11,7 @@
 #include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
-#include "tests/masters/masters_support.h"
+#include "tests/support/masters_support.h"
 
 using namespace qv;
 using namespace qv::masters_test;

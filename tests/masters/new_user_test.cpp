@@ -16,7 +16,7 @@
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
-#include "tests/masters/masters_support.h"
+#include "tests/support/masters_support.h"
 
 using namespace qv;
 using namespace qv::masters_test;

@@ -12,7 +12,7 @@
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
-#include "tests/masters/masters_support.h"
+#include "tests/support/masters_support.h"
 #include "tests/support/other_station.h"
 #include "tests/support/station.h"
 

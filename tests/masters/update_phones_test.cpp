@@ -93,7 +93,7 @@ void CustomerWithPhones() {
     c.files = {&CUSTOMER, &PHONES};
     c.duplicateKey = "CUS:KeyCustNumber";
     engines::BrowseConfig list = phonesConfig();
-    list.embedded = true;
+    list.selectAndClose = list.thumb = list.thumbDrag = false;
     list.range =
         engines::BrowseRange{cellOf(CUS->CUSTNUMBER),
                              "PHO:CUSTNUMBER",

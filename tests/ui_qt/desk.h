@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/files/data_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window.h"
 #include "platform/ui_qt/qt_front_end.h"
@@ -72,5 +74,15 @@ void runLogged(const rt::WindowDesc& d, std::vector<Seen>& log,
 // outside the window, and controls that cover one another (a sheet or box under the controls
 // standing on it is no fault). Empty when every control is readable.
 std::vector<std::string> layoutFaults(const rt::Window& w, const ui::WindowView& v);
+
+// Records put on file for a window to show: fields by full name, as text.
+using Fields = std::vector<std::pair<const char*, const char*>>;
+void put(files::DataFile& file, const Fields& fields);
+// The record a browse hands to a form: read by a key, watched.
+void readForForm(files::DataFile& file, const char* key, const Fields& values);
+// What a person would not be able to read in the window in front titled `title`: a caption or
+// value cut off, controls drawn over one another or outside the window, list headers and values
+// too wide for their columns. Each is a test failure.
+void expectReadable(Desk& d, const char* title);
 
 }  // namespace qv::testing

@@ -27,29 +27,6 @@ using namespace qv::testing;
 
 namespace {
 
-using Fields = std::vector<std::pair<const char*, const char*>>;
-
-void put(files::DataFile& file, const Fields& fields) {
-  ASSERT_EQ(data::useFile(file), 0);
-  file.clear();
-  for (const auto& [name, value] : fields) {
-    ASSERT_NE(file.field(name), nullptr) << name;
-    ASSERT_TRUE(file.field(name)->cell.setText(value)) << name;
-  }
-  ASSERT_EQ(file.add(), 0) << file.name();
-  data::releaseFile(file);
-}
-
-// The record a browse hands to a form: read by a key, watched.
-void readForForm(files::DataFile& file, const char* key, const Fields& values) {
-  ASSERT_EQ(data::useFile(file), 0);
-  file.clear();
-  for (const auto& [name, value] : values) file.field(name)->cell.setText(value);
-  file.watch();
-  ASSERT_EQ(file.get(file.key(key)), 0);
-  data::releaseFile(file);
-}
-
 // Everything on file that the windows show.
 void fill() {
   put(data::CUSTOMER, {{"CUS:CUSTNUMBER", "C100234"},
@@ -136,73 +113,6 @@ void fill() {
                       {"COM:COR", "VAT Reg. GB 123 4567 89"},
                       {"COM:INV", "N"}});
   put(data::COMPANY, {{"COM:CONO", "2"}, {"COM:CO1", "Second Street Traders"}});
-}
-
-std::string plain(const QString& s) { return ui::plainText(s.toStdString()).toStdString(); }
-
-// What a person would not be able to read: a caption or value cut off, controls drawn over one
-// another or outside the window, list headers and values too wide for their columns.
-void expectReadable(Desk& d, const char* title) {
-  SCOPED_TRACE(title);
-  rt::Window& w = d.window(title);
-  ui::WindowView& v = d.view(title);
-  QWidget* canvas = v.canvas();
-  struct Placed {
-    std::string name;
-    QRect at;
-  };
-  std::vector<Placed> placed;
-  for (const rt::Control& c : w.controls()) {
-    QWidget* wd = v.widget(c.feq);
-    if (!wd || !wd->isVisible()) continue;
-    SCOPED_TRACE(c.desc.name);
-    const QRect at(wd->mapTo(canvas, QPoint(0, 0)), wd->size());
-    EXPECT_TRUE(canvas->rect().contains(at)) << "outside the window";
-    const QFontMetrics fm = wd->fontMetrics();
-    if (auto* l = qobject_cast<QLabel*>(wd)) {
-      EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(plain(l->text()))),
-                l->contentsRect().width())
-          << "label cut: " << l->text().toStdString();
-      EXPECT_GE(l->height(), fm.height());
-    } else if (auto* b = qobject_cast<QPushButton*>(wd)) {
-      EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(plain(b->text()))) + 8, b->width())
-          << "button cut: " << b->text().toStdString();
-    } else if (auto* e = qobject_cast<QLineEdit*>(wd)) {
-      EXPECT_LE(fm.horizontalAdvance(e->text()) + 6, e->width())
-          << "value cut: " << e->text().toStdString();
-      EXPECT_GE(e->height(), fm.height() + 2);
-    } else if (auto* list = dynamic_cast<ui::ListView*>(wd)) {
-      const rt::Control& lc = w.control(c.feq);
-      const ui::DialogUnits& du = v.units();
-      const size_t columns = lc.format.columns.size();
-      int left = 0;
-      for (size_t col = 0; col < columns; ++col) {
-        // The last column of a list takes what the list leaves it, as the platform's lists
-        // always have; the others are as wide as their format says.
-        const int declared = du.x(lc.format.columns[col].width);
-        const int width =
-            (col + 1 == columns ? std::max(declared, list->width() - left) : declared) - 2;
-        left += declared;
-        auto fits = [&](const QString& text) {
-          // The list draws a text up to a third too wide condensed, never cut.
-          return fm.horizontalAdvance(text.trimmed()) * 70 <= width * 100;
-        };
-        EXPECT_TRUE(fits(QString::fromStdString(lc.format.columns[col].header)))
-            << "header of column " << col + 1;
-        for (const auto& row : list->rows()) {
-          if (col < row.size()) {
-            EXPECT_TRUE(fits(row[col])) << "column " << col + 1 << ": " << row[col].toStdString();
-          }
-        }
-      }
-      EXPECT_GE(list->rowCount(), 1) << "the list shows no rows";
-    }
-    if (c.desc.kind == rt::ControlKind::Sheet) continue;  // the sheet holds its tab's controls
-    for (const Placed& p : placed) {
-      EXPECT_FALSE(p.at.intersects(at)) << "over " << p.name;
-    }
-    placed.push_back({c.desc.name, at});
-  }
 }
 
 struct Shot {

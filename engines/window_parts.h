@@ -1,7 +1,7 @@
 #pragma once
 
-// Building blocks of the master files' windows, so that each window reads as its list of
-// controls in window order. Positions are in dialog units.
+// Building blocks of the procedures' windows, so that each window reads as its list of controls
+// in window order. Positions are in dialog units.
 
 #include <string>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "platform/runtime/window_desc.h"
 #include "platform/values/cell.h"
 
-namespace qv::masters {
+namespace qv::engines::parts {
 
 inline rt::ControlDesc prompt(std::string name, std::string text, rt::Rect at) {
   return rt::control(rt::ControlKind::Prompt, std::move(name), at, std::move(text));
@@ -44,6 +44,33 @@ inline rt::ControlDesc pagedList(std::string name, std::string format, rt::Rect 
   return c;
 }
 
+// The buttons of a browse, in tab order: Select, then Insert, Change and Delete one step apart,
+// then Close. A button whose place has no width is left out.
+struct BrowseButtons {
+  rt::Rect select;
+  rt::Rect insert;
+  int dx = 0, dy = 0;  // from Insert to Change and from Change to Delete
+  rt::Rect close;
+  std::string selectText = "&Select";
+  std::string insertText = "&Insert";
+  std::string changeText = "&Change";
+  std::string deleteText = "&Delete";
+  std::string closeText = "Close";
+};
+
+inline void browseButtons(rt::WindowDesc& d, const BrowseButtons& b) {
+  if (b.select.w) d.controls.push_back(button("?SELECT", b.selectText, b.select));
+  rt::Rect at = b.insert;
+  for (auto [name, text] :
+       {std::pair{"?INSERT", &b.insertText}, std::pair{"?CHANGE", &b.changeText},
+        std::pair{"?DELETE", &b.deleteText}}) {
+    d.controls.push_back(button(name, *text, at));
+    at.x += b.dx;
+    at.y += b.dy;
+  }
+  if (b.close.w) d.controls.push_back(button("?CLOSE", b.closeText, b.close));
+}
+
 // An entry with its prompt in front of it ("?X:PROMPT", then "?X").
 inline void labelled(rt::WindowDesc& d, const std::string& name, std::string label, Cell use,
                      std::string picture, rt::Rect promptAt, rt::Rect entryAt,
@@ -52,4 +79,4 @@ inline void labelled(rt::WindowDesc& d, const std::string& name, std::string lab
   d.controls.push_back(entry(name, use, std::move(picture), entryAt, std::move(msg)));
 }
 
-}  // namespace qv::masters
+}  // namespace qv::engines::parts

@@ -1,4 +1,4 @@
-#include "tests/masters/masters_support.h"
+#include "tests/support/masters_support.h"
 
 #include "data/file_use.h"
 #include "platform/runtime/events.h"

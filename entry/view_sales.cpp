@@ -1,0 +1,195 @@
+// VIEWSALES: the sales browse. The invoices in number order above, the lines of the highlighted
+// invoice below; the buttons add, change and delete the highlighted invoice through the invoice
+// form. Two lists of the browse engine in one window, refreshed as one: the lower one is ranged
+// on the invoice the upper one puts into the SALES record buffer.
+
+#include <algorithm>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "engines/browse_list.h"
+#include "engines/window_parts.h"
+#include "entry/entry.h"
+#include "platform/runtime/events.h"
+#include "platform/runtime/procedures.h"
+#include "platform/runtime/runtime.h"
+#include "shell/globals.h"
+#include "shell/procedure.h"
+
+namespace qv::entry {
+
+namespace {
+
+using namespace engines::parts;
+using data::DTSALES;
+using data::SAL;
+using data::SALES;
+
+// The print prompt of one invoice, started on a thread of its own when it is part of the program.
+constexpr const char* kPrintInvoice = "SINGLEINVOICE";
+
+const engines::BrowseConfig& invoices() {
+  static const engines::BrowseConfig config = [] {
+    engines::BrowseConfig c;
+    c.file = &SALES;
+    c.fileDescription = "Sales";
+    c.columns = {"SAL:CONO",          "SAL:CUSTNUMBER",    "SAL:INVOICENOTE",
+                 "SAL:INVOICENUMBER", "SAL:INVOICEAMOUNT", "SAL:INVOICEDATE"};
+    // A typed digit finds the first invoice with that number or a higher one.
+    c.orders = {{"SAL:KEYSALESNUMBER", "", "SAL:INVOICENUMBER"}};
+    c.updateProcedure = "SALEUPDATE";
+    c.selectButton.clear();
+    c.popupInsert = "&New Invoice";
+    c.quickScan = true;
+    return c;
+  }();
+  return config;
+}
+
+// Made at each start: the range names the running thread's SALES record buffer. Besides the
+// invoice number, the highlighted line's item, quantity, price and discount are kept: another
+// line highlighted re-reads the page around it, so that it shows as it is on file now.
+engines::BrowseConfig lines() {
+  engines::BrowseConfig c;
+  c.file = &DTSALES;
+  c.fileDescription = "DTSales";
+  c.list = "?LIST:2";
+  c.columns = {"DTS:INVOICENUMBER", "DTS:QUANTITY",  "DTS:NUM",
+               "DTS:UNIT",          "DTS:UNITPRICE", "DTS:DEDUCT"};
+  // A typed character restarts the lines at the invoice's first: the range field is the whole
+  // key.
+  c.orders = {{"DTS:KEYSALESNUMBER", "", "DTS:INVOICENUMBER"}};
+  c.range = engines::BrowseRange{cellOf(SAL->INVOICENUMBER),
+                                 "DTS:INVOICENUMBER",
+                                 "BRW3::Sort1:Reset:SAL:InvoiceNumber",
+                                 "DTS:InvoiceNumber = BRW3::Sort1:Reset:SAL:InvoiceNumber",
+                                 {"DTS:NUM", "DTS:QUANTITY", "DTS:UNITPRICE", "DTS:DEDUCT"}};
+  // The lines are changed in the invoice form only.
+  c.insertButton.clear();
+  c.changeButton.clear();
+  c.deleteButton.clear();
+  c.selectAndClose = false;
+  c.popup = false;
+  c.alertKeys = {rt::KEY_MOUSELEFT2};
+  c.quickScan = true;
+  return c;
+}
+
+// The company column is wide enough for its heading, at the cost of the name's spare room.
+const rt::WindowDesc& window() {
+  static const rt::WindowDesc desc = [] {
+    rt::WindowDesc d;
+    d.name = "VIEWSALES$BROWSEWINDOW";
+    d.title = "Invoices (Sales)";
+    d.at = {0, 0, 283, 162};
+    d.controls.push_back(pagedList("?LIST",
+                                   "20L|~CONO~@s1@28L|~Cust No.~@s7@112L|~Name~@s30@"
+                                   "35R|~Invoice No~L@n_8@44R|~Invoice Amt~@n-11.2@"
+                                   "32L|~Date~@d1@",
+                                   {4, 2, 274, 73}));
+    // A little wider than the other buttons of the program: "New Invoice" needs the room.
+    browseButtons(d, {.insert = {4, 77, 43, 12}, .dx = 44, .insertText = "&New Invoice"});
+    d.controls.push_back(button("?BUTTON5", "Print Invoice", {225, 77, 52, 12}));
+    d.controls.push_back(pagedList("?LIST:2",
+                                   "35R|~Invoice No~L@n_8@44R|~Quantity~@n-11.2@"
+                                   "60L|~Inventory No~@s15@16L|~Unit~@s4@"
+                                   "48R|~Unit Price~@n-12.3@24L|~Disc~@n-6.4@/",
+                                   {4, 92, 229, 68}));
+    d.controls.push_back(button("?CLOSE", "Close", {243, 117, 36, 12}));
+    return d;
+  }();
+  return desc;
+}
+
+}  // namespace
+
+void VIEWSALES() {
+  ProcedureFrame self;
+  int32_t ForceRefresh = 0;
+  int32_t WindowInitialized = 0;
+  rt::Runtime& runtime = rt::Runtime::current();
+  if (rt::Thread* t = runtime.currentThread(); t && t->keyCode == rt::KEY_MOUSERIGHT) {
+    t->keyCode = rt::KEY_NONE;
+    t->keyChar.clear();
+  }
+  EntryDate = Date::today();
+  // Counted in and released again in the same order, lines first.
+  std::vector<files::DataFile*> counted;
+  for (files::DataFile* f : {&DTSALES, &SALES}) {
+    if (data::useFile(*f) == files::kOk) counted.push_back(f);
+  }
+  self.atExit([counted] {
+    for (files::DataFile* f : counted) data::releaseFile(*f);
+  });
+
+  const engines::BrowseOwner owner{self.LocalRequest, self.EntryRequest, self.LocalResponse,
+                                   ForceRefresh};
+  engines::BrowseList upper(invoices(), owner);
+  const engines::BrowseConfig lowerConfig = lines();
+  engines::BrowseList lower(lowerConfig, owner);
+  rt::Window w(window());
+  upper.attach(w);
+  lower.attach(w);
+  auto refresh = [&] {
+    if (w.validating()) return;
+    upper.SelectSort();
+    lower.SelectSort();
+    upper.RefreshThumb();
+    lower.RefreshThumb();
+    w.display();
+    ForceRefresh = 0;
+  };
+  upper.host = refresh;
+  lower.host = refresh;
+
+  const int listFeq = w.feq("?LIST");
+  const int printFeq = w.feq("?BUTTON5");
+  rt::ProcedureFn print = rt::findProcedure(kPrintInvoice);
+  // Never a button that pretends: without the print prompt, printing is not offered here.
+  if (!print) w.disable(printFeq);
+  const int buttons[] = {w.feq("?INSERT"), w.feq("?CHANGE"), w.feq("?DELETE"), w.feq("?CLOSE"),
+                         printFeq};
+
+  while (w.accept()) {
+    const int f = w.field();
+    if (!f) {
+      switch (w.event()) {
+        case rt::EVENT_OPENWINDOW:
+          if (!WindowInitialized) {
+            refresh();
+            WindowInitialized = 1;
+          }
+          w.select(listFeq);
+          break;
+        case rt::EVENT_GAINFOCUS:
+          ForceRefresh = 1;
+          refresh();
+          WindowInitialized = 1;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (w.event() == rt::EVENT_ACCEPTED &&
+        std::find(std::begin(buttons), std::end(buttons), f) != std::end(buttons)) {
+      lower.SyncRecord();
+    }
+    if (upper.TakeEvent() || lower.TakeEvent()) continue;
+    if (f == printFeq && w.event() == rt::EVENT_ACCEPTED && print) {
+      upper.SyncRecord();
+      // A thread of its own starts with blank record buffers: the invoice travels by number.
+      InvoiceNumber = SAL->INVOICENUMBER;
+      runtime.start(print, kPrintInvoice);
+      self.LocalRequest = self.EntryRequest;
+      refresh();
+    }
+  }
+  upper.EndProcedure();
+  lower.EndProcedure();
+}
+
+QV_PROCEDURE(VIEWSALES);
+
+}  // namespace qv::entry
