@@ -169,7 +169,17 @@ bool blank(std::string_view s) {
 ReportPrinter::ReportPrinter(const ReportLayout& layout, const ReportNames& names, PageSink& sink)
     : layout_(layout), sink_(sink) {
   if (layout.pageHeader) pageHeader_ = resolve(*layout.pageHeader, -1, names);
-  if (layout.pageFooter) pageFooter_ = resolve(*layout.pageFooter, -1, names);
+  if (layout.pageFooter) {
+    pageFooter_ = resolve(*layout.pageFooter, -1, names);
+    // The footer belongs to its page: it shows the values of the page's last detail, not those
+    // of the row whose group break or band ended the page.
+    for (Placed& p : pageFooter_->fields) {
+      if (p.kind != FieldKind::Variable) continue;
+      p.source = p.cell;
+      p.cell = copyCell(p.source, p.copy);
+      copyValue(p.source, p.copy);
+    }
+  }
   for (const ReportBand& d : layout.details) details_.push_back(resolve(d, -1, names));
   if (details_.empty()) throw std::invalid_argument(layout.name + " has no detail band");
   for (size_t g = 0; g < layout.groups.size(); ++g) {
@@ -326,6 +336,11 @@ void ReportPrinter::snapshot() {
   for (auto& g : groups_) {
     if (!g->footer) continue;
     for (Placed& p : g->footer->fields) {
+      if (!p.copy.empty()) copyValue(p.source, p.copy);
+    }
+  }
+  if (pageFooter_) {
+    for (Placed& p : pageFooter_->fields) {
       if (!p.copy.empty()) copyValue(p.source, p.copy);
     }
   }

@@ -14,7 +14,7 @@
 //
 //   - A page is begun only when a band is placed on it: its page header is drawn then (with the
 //     values of that moment), bands flow down the detail area, and a band that no longer fits
-//     finishes the page (its footer drawn with the values of that moment) and goes on the next.
+//     finishes the page (its footer drawn) and goes on the next.
 //     A band taller than the whole detail area is placed at the top of a fresh page all the same.
 //   - Groups, outermost first, each on a group variable. A group is a run of consecutive detail
 //     prints during which its variable keeps its value. Before a detail, the printer compares the
@@ -23,8 +23,10 @@
 //     A group with page-after finishes the page after its footer; the next band begins a new page
 //     (so a report never ends on a blank page). Headers keep with the detail they open: when the
 //     headers and the detail do not fit in what is left of the page, all of them go to the next.
-//   - Values in a group footer are those of the group's last detail: the printer keeps a copy of
-//     every value a footer shows each time a detail prints, and the footer shows the copies.
+//   - Values in a group footer are those of the group's last detail, and values in the page
+//     footer those of the page's last detail: the printer keeps a copy of every value a footer
+//     shows each time a detail prints, and the footer shows the copies. (A page ended by a
+//     group's page-after is drawn only when the next row, of another group, prints.)
 //   - Totals add their value each time a detail band prints (every detail band, or only those
 //     named in its tally), before that detail is drawn and after the page break it may cause: a
 //     running total in a page footer shows the sum up to the end of its page, the last page's the
