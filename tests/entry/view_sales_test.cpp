@@ -65,8 +65,7 @@ TEST_F(SalesBrowse, WithNoInvoicesOnlyANewInvoiceIsOffered) {
   EXPECT_TRUE(ui().enabled("?INSERT"));
   EXPECT_FALSE(ui().enabled("?CHANGE"));
   EXPECT_FALSE(ui().enabled("?DELETE"));
-  // Printing an invoice is not part of the program yet.
-  EXPECT_FALSE(ui().enabled("?BUTTON5"));
+  EXPECT_TRUE(ui().enabled("?BUTTON5"));
   EXPECT_EQ(EntryDate, Date::today());
   ui().rightClick("?LIST", 1);
   EXPECT_EQ(popupItems(), (std::vector<std::pair<std::string, bool>>{
@@ -201,6 +200,33 @@ TEST_F(SalesBrowse, ALinesReadThatFailsIsReportedAndTheBrowseCloses) {
   EXPECT_FALSE(ui().hasMessage());
   EXPECT_TRUE(ended);
   EXPECT_EQ(ui().find(kBrowse), nullptr);
+}
+
+// The print prompt runs on a thread of its own, which starts with blank records: the highlighted
+// invoice reaches it by number, and the browse stays usable beside it.
+TEST_F(SalesBrowse, PrintInvoiceOpensThePrintPromptProposingTheHighlightedInvoice) {
+  invoice("5", "C1");
+  invoice("12", "C1", "20");
+  line("12", "BOLT", "2", "10.00");
+  invoice("20", "C1");
+  browse();
+  ui().click("?LIST", 2);
+  ASSERT_EQ(highlighted(4), "00000012");
+  ui().press("?BUTTON5");
+  ASSERT_EQ(ui().top().title(), "Single Invoice");
+  EXPECT_EQ(ui().focusName(), "?INVNOPRINT");
+  EXPECT_EQ(shown("?INVNOPRINT"), "00000012");
+  EXPECT_EQ(InvoiceNumber, 12);
+  ui().press("?CANCEL");
+  EXPECT_EQ(ui().top().title(), kBrowse);
+  // Another invoice highlighted is the next one proposed.
+  ui().click("?LIST", 3);
+  ui().press("?BUTTON5");
+  ASSERT_EQ(ui().top().title(), "Single Invoice");
+  EXPECT_EQ(shown("?INVNOPRINT"), "00000020");
+  ui().press("?CANCEL");
+  ui().press("?CLOSE");
+  EXPECT_TRUE(ended);
 }
 
 TEST_F(SalesBrowse, TheFrameStartsItFromTheToolbarAndTheViewMenu) {
