@@ -303,7 +303,7 @@ InvoiceAmounts lineAmounts(const LineFigures& line) {
   return a;
 }
 
-ReportConfig singleInvoiceReport(InvoiceAmounts& amounts, Cell invoiceNumber) {
+ReportConfig singleInvoiceReport(InvoiceAmounts& amounts, Long invoiceNumber) {
   ReportConfig c = invoiceForm(kSingle, amounts);
   c.primary = &data::SALES;
   c.order = "SAL:KEYSALESNUMBER";
@@ -311,8 +311,9 @@ ReportConfig singleInvoiceReport(InvoiceAmounts& amounts, Cell invoiceNumber) {
              ReportJoin{&data::QVINV, "INV:INVNDX", {"DTS:NUM"}},
              ReportJoin{&data::COMPANY, "COM:COMKEY", {"SAL:CONO"}},
              ReportJoin{&data::CUSTOMER, "CUS:KEYCUSTNUMBER", {"SAL:CUSTNUMBER"}}};
-  c.filter = "SAL:InvoiceNumber = InvoiceNumber";
-  c.globals = {{"InvoiceNumber", invoiceNumber}};
+  // The number is written into the selection rather than named: the program has one table of
+  // bound names, and a second invoice printed meanwhile would point the name at its own number.
+  c.filter = "SAL:InvoiceNumber = " + std::to_string(invoiceNumber);
   c.files = {&data::SALES, &data::DTSALES, &data::QVINV, &data::COMPANY, &data::CUSTOMER};
   c.quickScan = c.files;
   return c;
@@ -431,9 +432,8 @@ void ALLINVPR() { engines::RunForm(allInvoicesPrompt()); }
 
 void SINGINVREPORT() {
   // The number is taken once, as the run starts.
-  Long number = InvoiceNumber;
   InvoiceAmounts amounts;
-  engines::RunReport(singleInvoiceReport(amounts, cellOf(number)));
+  engines::RunReport(singleInvoiceReport(amounts, InvoiceNumber));
 }
 
 void INVOICEREPORT() {

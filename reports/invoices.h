@@ -48,10 +48,10 @@ struct LineFigures {
 InvoiceAmounts lineAmounts(const LineFigures& line);
 
 // The configurations, built at each start: the computed amounts live in `amounts`, and the
-// single invoice's filter compares with `invoiceNumber` (the procedure's own copy of
-// InvoiceNumber, so that a number typed on the prompt while the report runs cannot change the
-// invoice half way).
-engines::ReportConfig singleInvoiceReport(InvoiceAmounts& amounts, Cell invoiceNumber);
+// single invoice's selection holds `invoiceNumber` (InvoiceNumber as the run starts, so that a
+// number typed on the prompt while the report prints, or another invoice printed meanwhile,
+// cannot change the invoice half way).
+engines::ReportConfig singleInvoiceReport(InvoiceAmounts& amounts, Long invoiceNumber);
 engines::ReportConfig allInvoicesReport(InvoiceAmounts& amounts);
 engines::UpdateFormConfig singleInvoicePrompt();
 engines::UpdateFormConfig allInvoicesPrompt();

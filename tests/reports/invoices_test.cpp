@@ -13,6 +13,7 @@
 #include "data/file_use.h"
 #include "platform/ui_qt/print_render.h"
 #include "reports/invoices.h"
+#include "shell/frame.h"
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
@@ -240,6 +241,33 @@ TEST_F(Invoices, OnlyTheChosenInvoicePrintsAndAnotherNumberPrintsWithoutClosingT
   EXPECT_THAT(second, Not(Contains(HasSubstr("Number: | 00001001"))));
 }
 
+// Print does not wait: a second number printed while the first invoice is still printing gets
+// its own run, and neither takes the other's number or amounts.
+TEST_F(Invoices, TwoInvoicesPrintedOneAfterTheOtherWithoutWaitingPrintEachItsOwn) {
+  sample();
+  line("1001", "HB-75", "1", "1.00");
+  sale("1002", "C1");
+  line("1002", "HB-75", "1", "19.99");
+  InvoiceNumber = 1001;
+  start("SINGLEINVOICE");
+  ui().press("?OK");
+  ASSERT_NE(ui().find("Printing Report"), nullptr);
+  ui().activate(*ui().find("Single Invoice"));
+  ui().type("?INVNOPRINT", "1002");
+  ui().tab();
+  ui().press("?OK");
+  finishReport();
+  finishReport();
+  ASSERT_EQ(printer.jobs.size(), 2u);
+  Lines a = linesOf(printer.jobs[0].pages), b = linesOf(printer.jobs[1].pages);
+  EXPECT_THAT(a, Contains(HasSubstr("Number: | 00001001")));
+  EXPECT_THAT(a, Contains("Invoice Total | 58.27"));
+  EXPECT_THAT(a, Not(Contains(HasSubstr("19.990 | 19.99"))));
+  EXPECT_THAT(b, Contains(HasSubstr("Number: | 00001002")));
+  EXPECT_THAT(b, Contains("Invoice Total | 21.19"));
+  EXPECT_EQ(ui().top().title(), "Single Invoice");
+}
+
 TEST_F(Invoices, ANumberThatExistsNowherePrintsNothingAndSaysNothing) {
   sample();
   EXPECT_TRUE(printInvoice(999).empty());
@@ -372,6 +400,19 @@ TEST_F(Invoices, WithNoInvoiceLinesPrintingAllPrintsNothing) {
   EXPECT_EQ(ui().top().title(), "INVOICE PRINTING");
 }
 
+TEST_F(Invoices, TheFramesPrintInvoicesItemOpensThePromptForEveryInvoice) {
+  s.runtime().start(MAIN, "MAIN");
+  ui().run();
+  rt::Window* frame = ui().find("MAIN$APPFRAME");
+  ASSERT_NE(frame, nullptr);
+  ui().activate(*frame);
+  ui().chooseMenu("?SALESINVOICEPRINT");
+  ASSERT_EQ(ui().top().title(), "INVOICE PRINTING");
+  EXPECT_EQ(ui().find("Printing Report"), nullptr);
+  ui().press("?CANCEL");
+  EXPECT_EQ(ui().find("INVOICE PRINTING"), nullptr);
+}
+
 // ---- the layouts ----
 
 struct Layout {
@@ -381,8 +422,7 @@ struct Layout {
 };
 
 engines::ReportConfig single(reports::InvoiceAmounts& a) {
-  static Long number = 0;
-  return reports::singleInvoiceReport(a, cellOf(number));
+  return reports::singleInvoiceReport(a, 1001);
 }
 
 const Layout kLayouts[] = {
