@@ -393,6 +393,10 @@ UpdateFormConfig singleInvoicePrompt() {
                           InvoiceNumber = data::SAL->INVOICENUMBER;
                           form.window().display(form.window().feq("?INVNOPRINT"));
                         }});
+  // The number typed is the prompt's sales record in memory from then on, so that the field
+  // gaining the focus again proposes it instead of taking it back.
+  c.handlers.push_back({"?INVNOPRINT", rt::EVENT_ACCEPTED,
+                        [](UpdateForm&) { data::SAL->INVOICENUMBER = InvoiceNumber; }});
   // The report prints on a thread of its own, and the prompt does not wait for it.
   c.handlers.push_back({"?OK", rt::EVENT_ACCEPTED, [](UpdateForm& form) {
                           rt::Runtime::current().start(SINGINVREPORT, "SINGINVREPORT");

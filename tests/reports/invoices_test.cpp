@@ -239,6 +239,13 @@ TEST_F(Invoices, OnlyTheChosenInvoicePrintsAndAnotherNumberPrintsWithoutClosingT
   EXPECT_THAT(second, Contains("2.00 | SC-4 | Screws 4 x 40 | BOX | 4.500 | 9.00"));
   EXPECT_THAT(second, Contains("Total | 28.99"));
   EXPECT_THAT(second, Not(Contains(HasSubstr("Number: | 00001001"))));
+  // The number typed stays, also when its field has the focus again.
+  ui().focus("?OK");
+  ui().focus("?INVNOPRINT");
+  EXPECT_EQ(ui().text("?INVNOPRINT"), "00001002");
+  EXPECT_EQ(InvoiceNumber, 1002);
+  print();
+  EXPECT_THAT(printedLines(), Contains(HasSubstr("Number: | 00001002")));
 }
 
 // Print does not wait: a second number printed while the first invoice is still printing gets
