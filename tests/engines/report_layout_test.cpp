@@ -177,6 +177,27 @@ TEST_F(Printer, AGroupWithPageAfterStartsTheNextGroupOnANewPageAndLeavesNoBlankP
                                       "2: 2", "2:b1", "2:end", "2:Foot"}));
 }
 
+// A page footer shows the values of its page's last detail: the page that a group's page-after
+// or a band that no longer fits ends is finished only once the next row is in the variables, and
+// the end of the report comes after a row read past the last one printed.
+TEST_F(Printer, APageFooterShowsTheValuesOfItsPagesLastDetail) {
+  layout.pageFooter = pageBand("page footer", {500, 9000, 7000, 500}, {value("OUTER", "s4", 0, 0)});
+  layout.groups = {ReportGroup{"outer", "OUTER", std::nullopt, std::nullopt, true}};
+  ReportPrinter p(layout, names, sink);
+  print("A", "", "a1", 0, &p);
+  print("B", "", "b1", 0, &p);  // ends A's page
+  print("B", "", "b2", 0, &p);
+  print("B", "", "b3", 0, &p);
+  print("B", "", "b4", 0, &p);  // no room left: ends the page of b1..b3
+  row.outer = "Z";              // a row read past the end, never printed
+  p.finish();
+  EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                              "1:Head", "1: 1", "1:a1", "1:A",                  //
+                              "2:Head", "2: 2", "2:b1", "2:b2", "2:b3", "2:B",  //
+                              "3:Head", "3: 3", "3:b4", "3:B",                  //
+                          }));
+}
+
 TEST_F(Printer, GroupHeadersKeepWithTheDetailTheyOpen) {
   layout.groups = {ReportGroup{"outer", "OUTER", band("header", 100, {value("OUTER", "s4", 0, 0)}),
                                std::nullopt, false}};
