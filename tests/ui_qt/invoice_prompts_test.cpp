@@ -1,0 +1,40 @@
+// The two invoice printing prompts on the desktop, the single one with the widest number its
+// field takes: every text and button readable in full, none over another or outside its window.
+// A picture of each goes to the shots folder for people to look at.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <functional>
+
+#include "reports/invoices.h"
+#include "shell/globals.h"
+#include "tests/ui_qt/desk.h"
+
+using namespace qv;
+using namespace qv::testing;
+
+TEST(InvoicePrompts, BothPromptsAreReadableInFullAtTheirSize) {
+  Desk d;
+  InvoiceNumber = 99999999;
+  const struct {
+    const char* file;
+    const char* title;
+    std::function<void()> proc;
+  } shots[] = {
+      {"reports_single_invoice", "Single Invoice", [] { reports::SINGLEINVOICE(); }},
+      {"reports_all_invoices", "INVOICE PRINTING", [] { reports::ALLINVPR(); }},
+  };
+  for (const auto& s : shots) {
+    d.start(s.proc, s.file);
+    d.flush();
+    ASSERT_NE(d.find(s.title), nullptr) << s.title;
+    expectReadable(d, s.title);
+    QMdiSubWindow* sub = d.view(s.title).subWindow();
+    ASSERT_NE(sub, nullptr);
+    shot(sub, s.file);
+    d.window(s.title).post(rt::EVENT_CLOSEWINDOW);
+    d.fe().settle();
+    d.flush();
+    EXPECT_EQ(d.find(s.title), nullptr) << s.title;
+  }
+}
