@@ -147,6 +147,7 @@ bool RunCore::openView() {
     }
   }
   if (view_->open() != files::kOk) {
+    readFailed_ = true;
     ShowStdMessage(35, source_.fileText);
     return false;
   }
@@ -156,8 +157,9 @@ bool RunCore::openView() {
 
 bool RunCore::readNext() {
   int rc = view_->next();
+  readFailed_ = rc != files::kOk && rc != files::kNoRecord;
   if (rc != files::kOk) {
-    if (rc != files::kNoRecord) ShowStdMessage(35, source_.fileText);
+    if (readFailed_) ShowStdMessage(35, source_.fileText);
     LocalResponse = ResponseCancelled;
     RecordStatus = 1;
     return false;

@@ -107,6 +107,8 @@ class RunCore {
   // Reads the next row of the view: RecordStatus 0 and true when a row was read; at the end,
   // or after a read error (reported with message 35), 1 and false.
   bool readNext();
+  // The last read failed for another reason than the end of the view.
+  bool readFailed() const { return readFailed_; }
   // Adds to the progress count and refreshes the percentage when its whole number changed.
   void addProgress(int64_t amount);
   // Sets the percentage directly (a loop that measures its own progress), 0..100.
@@ -141,7 +143,8 @@ class RunCore {
   std::unique_ptr<files::View> view_;
   std::unique_ptr<rt::Window> window_;
   int feqPct_ = 0, feqThermometer_ = 0;
-  bool finished_ = false;    // the run reached its end: complete
+  bool finished_ = false;  // the run reached its end: complete
+  bool readFailed_ = false;
   int64_t lastPrimary_ = 0;  // the primary record of the row last read (views with joins)
 };
 
