@@ -70,7 +70,8 @@ void ProcessRun::failTick(const std::string& why) {
 void ProcessRun::tick() {
   if (finished() || stop_) return;
   AmountThisTick = 0;
-  const std::vector<files::DataFile*>& written = config_.files;
+  std::vector<files::DataFile*> written = config_.files;
+  written.insert(written.end(), config_.alsoWritten.begin(), config_.alsoWritten.end());
   if (files::beginTransaction(written, config_.waitSeconds) != files::kOk) {
     failTick("its files are in use by another station (" + lastErrorText() + ").");
     return;

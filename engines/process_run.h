@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engines/run_core.h"
 
@@ -62,6 +63,9 @@ struct ProcessConfig : RunSource {
   // Written in every tick's transaction along with the rows: the run's own record of how far it
   // got (exactly-once posting). Called once per tick, before commit; false fails the tick.
   std::function<RowOutcome(ProcessRun&)> beforeCommit;
+  // Files the procedure opens itself (none of the counted data files) that each tick's
+  // transaction also spans.
+  std::vector<files::DataFile*> alsoWritten;
   // How long a tick waits for other stations' transactions before it fails.
   int waitSeconds = 5;
 };
