@@ -73,7 +73,7 @@ void ProcessRun::tick() {
   std::vector<files::DataFile*> written = config_.files;
   written.insert(written.end(), config_.alsoWritten.begin(), config_.alsoWritten.end());
   if (files::beginTransaction(written, config_.waitSeconds) != files::kOk) {
-    failTick("its files are in use by another station (" + lastErrorText() + ").");
+    failTick("its files cannot be taken for writing (" + lastErrorText() + ").");
     return;
   }
   inTick_ = true;
@@ -114,7 +114,14 @@ void RunProcess(const ProcessConfig& config) {
   validate(config);
   ProcedureFrame self;
   ProcessRun run(config, self.LocalRequest, self.LocalResponse);
-  if (config.beforeStart) config.beforeStart(run);
+  if (config.beforeStart) {
+    RowOutcome r = config.beforeStart(run);
+    if (!r.ok) {
+      rt::Runtime::current().message("The process cannot start: " + r.why, "Process Error",
+                                     rt::Icon::Exclamation, rt::BUTTON_OK, rt::BUTTON_OK);
+      return;
+    }
+  }
   // Counted out before the end work, which may need the files closed (a purge opens them
   // exclusively); on an unwind, when the frame ends.
   std::vector<files::DataFile*> used;

@@ -54,8 +54,9 @@ struct RowOutcome {
 };
 
 struct ProcessConfig : RunSource {
-  // Before the files are counted in: the process's globals set.
-  std::function<void(ProcessRun&)> beforeStart;
+  // Before the files are counted in: the process's globals set. Refused: the user is told why
+  // and the run ends as cancelled without opening its window.
+  std::function<RowOutcome(ProcessRun&)> beforeStart;
   // The work on the current row; writes go to the run's files inside the tick's transaction.
   std::function<RowOutcome(ProcessRun&)> row;
   // After the last row read (completed) or not: at the end, after the files are counted out.

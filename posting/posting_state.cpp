@@ -20,7 +20,8 @@ files::DataFile POSTSTATE("POSTSTATE", "PST", 12,
                           });
 
 int openPostState() {
-  POSTSTATE.attach(data::dataStorage());
+  // The state lives with the lines it describes.
+  if (!POSTSTATE.isOpen()) POSTSTATE.attach(data::DTSALES.storage());
   if (!POSTSTATE.isOpen()) {
     int rc = POSTSTATE.open();
     if (rc == files::kNoSuchFile) {

@@ -78,11 +78,15 @@ bool lineAmounts(std::string& why) {
   return store(PostNet, PostGross - PostGross * DTS->DEDUCT, lineText(), "net amount", why);
 }
 
-std::string writeFailed(const std::string& what) {
+std::string lastErrorText() {
   const files::Status& s = files::lastError();
   std::string t(files::errorText(s.code));
   if (!s.driverMessage.empty()) t += ": " + s.driverMessage;
-  return what + " could not be written (" + t + ").";
+  return t;
+}
+
+std::string writeFailed(const std::string& what) {
+  return what + " could not be written (" + lastErrorText() + ").";
 }
 
 RowOutcome saveState(ProcessRun& run, int stageAtEnd) {
@@ -91,8 +95,10 @@ RowOutcome saveState(ProcessRun& run, int stageAtEnd) {
   return RowOutcome::done();
 }
 
-void readState(ProcessRun&) {
-  if (openPostState() != files::kOk) POSTSTATE.clear();
+// Without its state a run cannot tell what is posted already: it does not start.
+RowOutcome readState(ProcessRun&) {
+  if (openPostState() == files::kOk) return RowOutcome::done();
+  return RowOutcome::refused("the posting's state cannot be read (" + lastErrorText() + ").");
 }
 
 ProcessConfig receivablesRun() {
@@ -110,10 +116,11 @@ ProcessConfig receivablesRun() {
   c.userText = "Processing Receivables...";
   c.fileText = "Sales";
   c.beforeStart = [](ProcessRun& run) {
-    readState(run);
+    RowOutcome r = readState(run);
     PostUnitCost = 0;
     // The invoices charged by an earlier, interrupted run are not charged again.
     InvoiceNumber = PST->INVOICE;
+    return r;
   };
   c.row = [](ProcessRun&) {
     // Lines come in invoice order: an invoice at or below the last one charged is done.
@@ -270,27 +277,32 @@ std::string notPosted(int stage) {
 }
 
 // The three runs and the purge, from where an earlier posting stopped. Runs with the prompt's
-// hold on DTSALES; `self` lets the purge release it.
-void post(ProcedureFrame& self, bool& holding) {
-  (void)self;
-  if (openPostState() != files::kOk) {
-    say("The sales cannot be posted: the posting's state cannot be read (" +
-        std::string(files::errorText(files::lastError().code)) + ").");
-    return;
+// hold on DTSALES, which the purge lets go.
+void post(bool& holding) {
+  auto stateLost = [] {
+    say("The posting stopped: its state cannot be read or written (" + lastErrorText() +
+        "). Nothing more was posted; Process again to go on from where it stopped.");
+  };
+  if (openPostState() != files::kOk) return stateLost();
+  // Every line of a finished posting was deleted with its posting: lines on file now were entered
+  // since, and start a posting of their own.
+  if (PST->STAGE == kCustomersDone && DTSALES.records() > 0) {
+    PST->STAGE = PST->INVOICE = PST->LINE = 0;
+    if (savePostState() != files::kOk) return stateLost();
   }
   void (*runs[])() = {PROCESSSALES, PROCESSSALES2, PROCESSSALES3};
   int stage = PST->STAGE;
   while (stage < kCustomersDone) {
     bool nothing = DTSALES.records() == 0;
     int32_t response = nothing ? ResponseCompleted : ProcedureFrame::call(runs[stage], RequestNone);
-    if (openPostState() != files::kOk) POSTSTATE.clear();
+    if (openPostState() != files::kOk) return stateLost();
     if (nothing) {
       PST->STAGE = stage + 1;
-      (void)savePostState();
+      if (savePostState() != files::kOk) return stateLost();
     }
     if (response != ResponseCompleted || PST->STAGE <= stage) {
       std::string what = notPosted(PST->STAGE);
-      if (stage == 0 && PST->INVOICE > 0)
+      if (PST->STAGE == 0 && PST->INVOICE > 0)
         what += " (receivables are posted up to invoice " + std::to_string(PST->INVOICE) + ")";
       say("The posting stopped before its end. " + what +
           ", and the invoice files were not purged. Process again to post the rest: what was "
@@ -313,10 +325,8 @@ void post(ProcedureFrame& self, bool& holding) {
         " is in use by another window or station. Process again when it is free to purge them.");
     return;
   }
-  PST->STAGE = 0;
-  PST->INVOICE = 0;
-  PST->LINE = 0;
-  (void)savePostState();
+  PST->STAGE = PST->INVOICE = PST->LINE = 0;
+  if (savePostState() != files::kOk) stateLost();
 }
 
 rt::WindowDesc promptWindow() {
@@ -359,7 +369,7 @@ void SALPROCESSPR() {
   while (w.accept()) {
     if (w.event() != rt::EVENT_ACCEPTED) continue;
     if (w.field() == ok) {
-      post(self, holding);
+      post(holding);
     } else if (w.field() == cancel) {
       w.close();
     }

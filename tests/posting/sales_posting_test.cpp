@@ -9,7 +9,7 @@
 #include "data/file_use.h"
 #include "posting/posting.h"
 #include "posting/posting_state.h"
-#include "tests/support/sales_support.h"
+#include "tests/support/posting_support.h"
 
 namespace qv::posting {
 namespace {
@@ -17,84 +17,7 @@ namespace {
 using namespace data;
 using masters_test::Rows;
 
-constexpr const char* kRuns[] = {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
-                                 "PROCESSSALES3$PROGRESSWINDOW"};
-
-class SalesPostingTest : public sales_test::SalesTest {
- protected:
-  void SetUp() override {
-    SalesTest::SetUp();
-    use({&RECEIVE});
-  }
-
-  void taxedCustomer(const char* number, const char* tax1, const char* tax2, const char* tax3,
-                     const char* arec = "Y", const char* currrec = "0") {
-    put(CUSTOMER, {{"CUS:CUSTNUMBER", number},
-                   {"CUS:COMPANY", "Buyer"},
-                   {"CUS:TAX1", tax1},
-                   {"CUS:TAX2", tax2},
-                   {"CUS:TAX3", tax3},
-                   {"CUS:AREC", arec},
-                   {"CUS:CURRREC", currrec}});
-  }
-
-  // The progress window in front, if any.
-  rt::Window* running() {
-    for (const char* name : kRuns)
-      if (rt::Window* w = ui().find(name)) return w;
-    return nullptr;
-  }
-  // Ticks the runs until none is left or a message waits.
-  void runOut() {
-    while (rt::Window* w = running()) {
-      if (ui().hasMessage()) return;
-      ui().fireTimer(*w);
-    }
-  }
-  // Opens the prompt with the test's hold on the invoice files let go, and presses Process.
-  void process() {
-    if (!released_) {
-      release({&DTSALES, &SALES});
-      released_ = true;
-    }
-    start(SALPROCESSPR);
-    ASSERT_NE(ui().find("SALPROCESSPR"), nullptr);
-    ui().press("?OK");
-    runOut();
-  }
-  void closePrompt() {
-    ui().press("?CANCEL");
-    ASSERT_TRUE(ended);
-  }
-  void postAll() {
-    process();
-    ASSERT_FALSE(ui().hasMessage()) << ui().message().text;
-    closePrompt();
-  }
-
-  Rows receivables() {
-    return onFile(RECEIVE, "REC:RECCUSTNOKEY",
-                  {"REC:CUSTNUMBER", "REC:INVOICENUMBER", "REC:CHARGES", "REC:TYPE"});
-  }
-  Rows customers() {
-    return onFile(CUSTOMER, "CUS:KEYCUSTNUMBER",
-                  {"CUS:CUSTNUMBER", "CUS:PDSALES", "CUS:TOTALSALES", "CUS:CURRREC", "CUS:PDTAX1",
-                   "CUS:PDTAX2", "CUS:PDTAX3"});
-  }
-  Rows items() {
-    return onFile(QVINV, "INV:INVNDX",
-                  {"INV:NUM", "INV:ONHAND", "INV:TOTCOS", "INV:PDQSAL", "INV:YRQSAL", "INV:PDSAL",
-                   "INV:YRSAL", "INV:PDCOST", "INV:YRCOST"});
-  }
-  Rows fileRecords(files::DataFile& f, const char* key, const char* field) {
-    use({&f});
-    Rows r = onFile(f, key, {field});
-    release({&f});
-    return r;
-  }
-
-  bool released_ = false;
-};
+using SalesPostingTest = posting_test::PostingTest;
 
 TEST_F(SalesPostingTest, ThePromptSaysWhatItDoesAndOffersProcessAndCancel) {
   start(SALPROCESSPR);
@@ -177,9 +100,19 @@ TEST_F(SalesPostingTest, ThePostingPurgesTheInvoicesAndASecondOneFindsNothing) {
   EXPECT_EQ(items(), inv);
 }
 
+const char* runName(int run) {
+  static const char* const names[] = {"PROCESSSALES", "PROCESSSALES2", "PROCESSSALES3"};
+  return names[run];
+}
+std::string caseName(const ::testing::TestParamInfo<int>& info) {
+  static const char* const names[] = {"Receivables", "Inventory", "Customers"};
+  return names[info.param];
+}
+
 // Forty invoices of two lines, cancelled after the first tick of one of the runs: the user is
 // told what was not posted, and Process again posts the rest, every invoice and line once.
-class CancelledPostingTest : public SalesPostingTest, public ::testing::WithParamInterface<int> {};
+class CancelledPostingTest : public posting_test::PostingTest,
+                             public ::testing::WithParamInterface<int> {};
 
 TEST_P(CancelledPostingTest, TheRerunPostsEveryInvoiceAndLineOnce) {
   taxedCustomer("C1", "0.05", "0", "0");
@@ -194,12 +127,12 @@ TEST_P(CancelledPostingTest, TheRerunPostsEveryInvoiceAndLineOnce) {
     expectedCharges.push_back(std::string(i % 2 ? "C1|" : "C2|") + n +
                               (i % 2 ? "|10.5|C" : "|10|C"));
   }
-  release({&DTSALES, &SALES});
-  released_ = true;
+  releaseInvoices();
   start(SALPROCESSPR);
   ui().press("?OK");
   // On to the run to cancel, then one tick of it.
-  while (running() && running()->desc().name != kRuns[GetParam()]) ui().fireTimer(*running());
+  const std::string run = std::string(runName(GetParam())) + "$PROGRESSWINDOW";
+  while (running() && running()->desc().name != run) ui().fireTimer(*running());
   ASSERT_NE(running(), nullptr);
   ui().fireTimer(*running());
   ui().press("?PROGRESS:CANCEL");
@@ -213,22 +146,15 @@ TEST_P(CancelledPostingTest, TheRerunPostsEveryInvoiceAndLineOnce) {
       << "not purged";
 
   postAll();
-  Rows charged = receivables();
-  std::sort(charged.begin(), charged.end());
   std::sort(expectedCharges.begin(), expectedCharges.end());
-  EXPECT_EQ(charged, expectedCharges);
+  EXPECT_EQ(receivables(), expectedCharges);
   EXPECT_EQ(customers(), (Rows{"C1|200|200|200|200|0|0", "C2|200|200|200|0|0|0"}));
   EXPECT_EQ(items(), (Rows{"P1|920|1840|80|80|400|400|160|160"}));
   EXPECT_EQ(fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"), Rows{});
   EXPECT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{});
 }
 
-std::string runName(const ::testing::TestParamInfo<int>& info) {
-  static const char* const names[] = {"Receivables", "Inventory", "Customers"};
-  return names[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachRun, CancelledPostingTest, ::testing::Values(0, 1, 2), runName);
+INSTANTIATE_TEST_SUITE_P(EachRun, CancelledPostingTest, ::testing::Values(0, 1, 2), caseName);
 
 TEST_F(SalesPostingTest, AReceivablePastItsFieldStopsThePostingAndLeavesTheTickUnwritten) {
   taxedCustomer("C1", "0", "0", "0", "N", "9999990.00");
