@@ -14,6 +14,18 @@ namespace qv::posting_test {
 
 using masters_test::Rows;
 
+// The progress window of one of the posting's runs, if one is open.
+rt::Window* postingRun(ui::Headless& ui);
+// A whole posting on a station, as a user who answers every message with OK: Process and Purge
+// opened, Process pressed, the runs ticked to their end, the prompt closed.
+void postThrough(qv::testing::Station& station);
+
+// What a posting leaves: the charges (sorted), the customers' and the items' totals.
+struct PostingTotals {
+  Rows charges, customers, items;
+  bool operator==(const PostingTotals&) const = default;
+};
+
 class PostingTest : public sales_test::SalesTest {
  protected:
   void SetUp() override;
@@ -32,6 +44,14 @@ class PostingTest : public sales_test::SalesTest {
   void postAll();
   // Lets go of the test's hold on the invoice files (the purge needs them free).
   void releaseInvoices();
+  // Lets go of every file the test holds.
+  void releaseAll();
+
+  // The files of a posting made anew (every file must be closed): three customers (one paying
+  // cash, taxed in various ways), three items (one with nothing on hand) and `invoices`
+  // invoices of `lines` lines each.
+  void freshBooks(int invoices, int lines);
+  PostingTotals totals();
 
   // Sorted, so that runs that add them in another order compare equal.
   Rows receivables();
