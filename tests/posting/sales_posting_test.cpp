@@ -9,10 +9,22 @@
 #include "data/file_use.h"
 #include "posting/posting.h"
 #include "posting/posting_state.h"
+#include "tests/support/other_station.h"
 #include "tests/support/posting_support.h"
 
 namespace qv::posting {
 namespace {
+
+// The other station keeps the invoices open until released.
+int holdInvoices(const std::filesystem::path& dir) {
+  qv::testing::Station other(dir);
+  if (data::useFile(data::SALES) != 0) return 2;
+  qv::testing::reportReady();
+  qv::testing::waitForRelease();
+  data::releaseFile(data::SALES);
+  return 0;
+}
+QV_STATION_SCENARIO("posting-hold-invoices", holdInvoices);
 
 using namespace data;
 using masters_test::Rows;
@@ -176,6 +188,52 @@ TEST_F(SalesPostingTest, AReceivablePastItsFieldStopsThePostingAndLeavesTheTickU
   EXPECT_EQ(customers(), cust);
   EXPECT_EQ(fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"), Rows{"P1"});
   EXPECT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{"1"});
+}
+
+// Invoices another station still has open are not purged, and the user is told so; once they
+// are free, Process purges them without posting anything again.
+TEST_F(SalesPostingTest, InvoicesInUseElsewhereStayUntilTheyAreFreeAndTheUserIsTold) {
+  taxedCustomer("C1", "0.05", "0", "0");
+  item("P1", "Pen", "EA", "5", "10", "25.00");
+  invoice("1", "C1", "20.00");
+  line("1", "P1", "4", "5.00");
+  releaseInvoices();
+  qv::testing::OtherStation other("posting-hold-invoices", s.dir());
+  ASSERT_TRUE(other.ready());
+  process();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().text,
+            "The sales were posted, but the invoice files were not purged: SALES is in use by "
+            "another window or station. Process again when it is free to purge them.");
+  ui().answer(rt::BUTTON_OK);
+  closePrompt();
+  Rows charged = receivables(), cust = customers(), inv = items();
+  EXPECT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{"1"});
+  EXPECT_EQ(fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"), Rows{}) << "every line posted";
+
+  other.release();
+  ASSERT_EQ(other.finish(), 0);
+  postAll();
+  EXPECT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{});
+  EXPECT_EQ(receivables(), charged);
+  EXPECT_EQ(customers(), cust);
+  EXPECT_EQ(items(), inv);
+}
+
+TEST_F(SalesPostingTest, InvoicesAnotherWindowHoldsAreNotPurged) {
+  taxedCustomer("C1", "0", "0", "0");
+  item("P1", "Pen", "EA", "5", "10", "25.00");
+  invoice("1", "C1", "20.00");
+  line("1", "P1", "4", "5.00");
+  release({&DTSALES});  // the test keeps SALES, as an open sales browse would
+  start(SALPROCESSPR);
+  ui().press("?OK");
+  runOut();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_NE(ui().message().text.find("SALES is in use"), std::string::npos);
+  ui().answer(rt::BUTTON_OK);
+  closePrompt();
+  EXPECT_EQ(invoices(), Rows{"1|C1|20"});
 }
 
 }  // namespace
