@@ -11,6 +11,7 @@
 #include "engines/process_run.h"
 #include "shell/globals.h"
 #include "tests/engines/report_support.h"
+#include "tests/support/fault_storage.h"
 #include "tests/support/station.h"
 
 namespace qv::engines {
@@ -211,6 +212,23 @@ TEST_F(ProcessRunTest, AReadErrorInATickUndoesItAndEndsTheRunAsCancelled) {
   EXPECT_EQ(response, ResponseCancelled) << "what follows must not take it for a whole run";
   QVLOCS.attach(data::dataStorage());
   EXPECT_EQ(marked(), upTo(25));
+}
+
+TEST_F(ProcessRunTest, AWriteBackThatFailsShowsMessage31AndEndsTheRunAsCompleted) {
+  add(60);
+  qv::testing::FaultStorage fault(*data::dataStorage());
+  QVLOCS.attach(&fault);
+  fault.failAt(3, qv::testing::kFaultWrite);
+  start();
+  tick();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().caption, "Process PUT Error");
+  EXPECT_NE(ui().message().text.find("Process:View"), std::string::npos) << ui().message().text;
+  ui().answer(ui().message().buttons & rt::BUTTON_OK ? rt::BUTTON_OK : rt::BUTTON_ABORT);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCompleted);
+  QVLOCS.attach(data::dataStorage());
+  EXPECT_EQ(marked(), upTo(2)) << "the rows before it stay written";
 }
 
 TEST_F(ProcessRunTest, AConfigurationWithoutARowHookIsAProgrammingError) {
