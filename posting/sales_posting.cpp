@@ -265,9 +265,14 @@ void say(const std::string& text, rt::Icon icon = rt::Icon::Exclamation) {
   rt::Runtime::current().message(text, "Process Sales", icon, rt::BUTTON_OK, rt::BUTTON_OK);
 }
 
-std::string notPosted(int stage) {
-  switch (stage) {
+// What a stopped posting has posted and what not, from its state.
+std::string notPosted() {
+  switch (PST->STAGE) {
     case 0:
+      if (PST->INVOICE > 0) {
+        return "Receivables were posted up to invoice " + std::to_string(PST->INVOICE) +
+               "; the later invoices, inventory and customers were not";
+      }
       return "Nothing was posted to receivables, inventory or customers";
     case kReceivablesDone:
       return "Receivables were posted; inventory and customers were not";
@@ -301,10 +306,7 @@ void post(bool& holding) {
       if (savePostState() != files::kOk) return stateLost();
     }
     if (response != ResponseCompleted || PST->STAGE <= stage) {
-      std::string what = notPosted(PST->STAGE);
-      if (PST->STAGE == 0 && PST->INVOICE > 0)
-        what += " (receivables are posted up to invoice " + std::to_string(PST->INVOICE) + ")";
-      say("The posting stopped before its end. " + what +
+      say("The posting stopped before its end. " + notPosted() +
           ", and the invoice files were not purged. Process again to post the rest: what was "
           "posted is not posted twice.");
       return;

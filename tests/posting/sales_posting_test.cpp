@@ -149,8 +149,14 @@ TEST_P(CancelledPostingTest, TheRerunPostsEveryInvoiceAndLineOnce) {
   ui().fireTimer(*running());
   ui().press("?PROGRESS:CANCEL");
   ASSERT_TRUE(ui().hasMessage());
-  EXPECT_NE(ui().message().text.find("The posting stopped before its end."), std::string::npos)
-      << ui().message().text;
+  const char* told[] = {
+      "The posting stopped before its end. Receivables were posted up to invoice 13; the later "
+      "invoices, inventory and customers were not, and the invoice files were not purged.",
+      "The posting stopped before its end. Receivables were posted; inventory and customers "
+      "were not, and the invoice files were not purged.",
+      "The posting stopped before its end. Receivables and inventory were posted; customers "
+      "were not, and the invoice files were not purged."};
+  EXPECT_EQ(ui().message().text.substr(0, std::string(told[GetParam()]).size()), told[GetParam()]);
   ui().answer(rt::BUTTON_OK);
   EXPECT_EQ(running(), nullptr) << "the runs after it are held back";
   closePrompt();
