@@ -18,11 +18,6 @@ namespace qv::engines {
 
 namespace {
 
-constexpr const char* kUserString = "?PROGRESS:USERSTRING";
-constexpr const char* kThermometer = "?PROGRESS:THERMOMETER";
-constexpr const char* kPctText = "?PROGRESS:PCTTEXT";
-constexpr const char* kCancel = "?PROGRESS:CANCEL";
-
 // Takes nothing: what a layout is checked against before a run.
 class NoSink : public PageSink {
  public:
@@ -39,32 +34,11 @@ void addNames(const ReportConfig& config, Text<20>& dat, ReportNames& names) {
   names.add("DAT", cellOf(dat));
 }
 
-// The field a join links through, among the files read before the joined one.
-Cell linkCell(const ReportConfig& config, size_t join, const std::string& name) {
-  std::vector<files::DataFile*> earlier{config.primary};
-  for (size_t j = 0; j < join; ++j) earlier.push_back(config.joins[j].file);
-  for (files::DataFile* f : earlier) {
-    size_t colon = name.find(':');
-    if (colon == std::string::npos || f->prefix().size() != colon) continue;
-    if (!text::sameName(f->prefix(), std::string_view(name).substr(0, colon))) continue;
-    if (const files::Field* field = f->field(name)) return field->cell;
-  }
-  throw std::invalid_argument(config.procedure + ": the join of " +
-                              config.joins[join].file->label() + " links through " + name +
-                              ", which is no field of a file read before it");
-}
-
 void validate(const ReportConfig& config) {
   if (!config.loop.tick && !config.primary) {
     throw std::invalid_argument(config.procedure + " reads no file");
   }
-  if (config.primary && !config.order.empty()) (void)config.primary->key(config.order);
-  for (size_t j = 0; j < config.joins.size(); ++j) {
-    const ReportJoin& join = config.joins[j];
-    if (!join.file) throw std::invalid_argument(config.procedure + " joins no file");
-    (void)join.file->key(join.key);
-    for (const std::string& link : join.links) (void)linkCell(config, j, link);
-  }
+  validateSource(config);
   Text<20> dat;
   ReportNames names;
   addNames(config, dat, names);
@@ -72,43 +46,16 @@ void validate(const ReportConfig& config) {
   ReportPrinter check(config.layout, names, none);
 }
 
-std::string percentText(int percent) {
-  static const Picture n3 = *Picture::parse("N3");
-  Long p = percent;
-  return n3.format(cellOf(p)) + "% Completed";
-}
-
 }  // namespace
 
-rt::WindowDesc progressWindow(const std::string& procedure) {
-  rt::WindowDesc d;
-  d.name = procedure + "$PROGRESSWINDOW";
-  d.title = "Progress...";
-  d.at = {0, 0, 142, 59};
-  d.centred = true;
-  d.timer = 1;  // every hundredth of a second: as fast as the window system allows
-  d.controls.push_back(rt::control(rt::ControlKind::Prompt, kUserString, {0, 3, 141, 10}));
-  d.controls.back().align = 'C';
-  rt::ControlDesc bar = rt::control(rt::ControlKind::Progress, kThermometer, {15, 15, 111, 12});
-  bar.low = 0;
-  bar.high = 100;
-  d.controls.push_back(bar);
-  d.controls.push_back(
-      rt::control(rt::ControlKind::Prompt, kPctText, {0, 30, 141, 10}, "0% Completed"));
-  d.controls.back().align = 'C';
-  d.controls.push_back(rt::control(rt::ControlKind::Button, kCancel, {45, 42, 50, 15}, "Cancel"));
-  return d;
-}
-
 ReportRun::ReportRun(const ReportConfig& config, int32_t& localRequest, int32_t& localResponse)
-    : LocalRequest(localRequest), LocalResponse(localResponse), config_(config) {}
+    : RunCore(config, "Report", localRequest, localResponse), config_(config) {}
 
 ReportRun::~ReportRun() {
   // Whatever way the run ends (a halt unwinds through here too), its pages go with it.
   printer_.reset();
   print::discardPages(PageImages);
   if (jobPages_) print::discardPages(*jobPages_);
-  if (view_) view_->close();
 }
 
 void ReportRun::start() {
@@ -119,71 +66,20 @@ void ReportRun::start() {
   for (const ReportValue& g : config_.globals) rt::bindings().bind(g.name, g.cell);
   // The run date.
   if (config_.runDate) DAT = std::to_string(Date::today().number());
-  // Progress.
-  switch (config_.progress) {
-    case ProgressKind::RecordCount:
-      ProgressTotal = config_.primary ? std::max<int64_t>(0, config_.primary->records()) : 0;
-      break;
-    case ProgressKind::ByteSize:
-      ProgressTotal = config_.primary ? std::max<int64_t>(0, config_.primary->bytes()) : 0;
-      break;
-    case ProgressKind::Fixed:
-      ProgressTotal = std::max(0, config_.estimate);
-      break;
-  }
-  BatchSize = std::max(1, config_.batch);
-  ProgressCount = 0;
-  PercentDone = 0;
-  ThermometerValue = 0;
-  // The progress window.
-  window_ = std::make_unique<rt::Window>(progressWindow(config_.procedure));
-  feqPct_ = window_->feq(kPctText);
-  feqThermometer_ = window_->feq(kThermometer);
-  window_->setProgress(feqThermometer_, 0);
-  window_->setText(feqPct_, "0% Completed");
-  window_->setTitle(config_.title);
-  window_->setText(window_->feq(kUserString), config_.userText);
-  // Read-ahead for the pass.
-  for (files::DataFile* f : config_.quickScan) f->send("QUICKSCAN=on");
+  startRun(config_.title);
 }
 
 bool ReportRun::opened() {
   bool go = config_.loop.start ? config_.loop.start(*this) : startView();
   if (!go) {
     LocalResponse = ResponseCancelled;
-    window_->close();
+    closeWindow();
   }
   return go;
 }
 
 bool ReportRun::startView() {
-  view_ = std::make_unique<files::View>(*config_.primary);
-  if (config_.order.empty()) {
-    view_->setFileOrder();
-  } else {
-    view_->setOrder(config_.primary->key(config_.order));
-  }
-  for (size_t j = 0; j < config_.joins.size(); ++j) {
-    const ReportJoin& join = config_.joins[j];
-    std::vector<Cell> links;
-    for (const std::string& l : join.links) links.push_back(linkCell(config_, j, l));
-    view_->join(*join.file, join.file->key(join.key), std::move(links));
-  }
-  if (!config_.filter.empty()) {
-    std::string why;
-    if (!view_->setFilter(config_.filter, rt::bindings(), &why)) {
-      rt::Runtime::current().message(
-          "The report's selection \"" + config_.filter + "\" cannot be used: " + why + ".",
-          "Report Error", rt::Icon::Exclamation, rt::BUTTON_OK, rt::BUTTON_OK);
-      return false;
-    }
-  }
-  if (view_->open() != files::kOk) {
-    ShowStdMessage(35, config_.fileText);
-    return false;
-  }
-  view_->set();
-  if (!readNext()) return false;
+  if (!openView()) return false;
   openReport();
   // A row is waiting to be printed: until the loop reaches the end, the run is not complete,
   // however its window is closed.
@@ -209,60 +105,16 @@ void ReportRun::printDetail(std::string_view band) {
   printer_->print(band);
 }
 
-bool ReportRun::readNext() {
-  int rc = view_->next();
-  if (rc != files::kOk) {
-    if (rc != files::kNoRecord) ShowStdMessage(35, config_.fileText);
-    LocalResponse = ResponseCancelled;
-    RecordStatus = 1;
-    return false;
-  }
-  LocalResponse = ResponseCompleted;
-  RecordStatus = 0;
-  if (config_.progress == ProgressKind::Fixed) {
-    addProgress(1);
-    return true;
-  }
-  // A record count or a byte size measures the primary file: the rows that a join makes of one
-  // primary record count once, so that the bar reaches its end with the file, not before.
-  if (!config_.joins.empty()) {
-    int64_t id = config_.primary->currentPosition().id;
-    if (id == lastPrimary_) return true;
-    lastPrimary_ = id;
-  }
-  addProgress(config_.progress == ProgressKind::ByteSize ? config_.primary->lastRecordBytes() : 1);
-  return true;
-}
-
-void ReportRun::addProgress(int64_t amount) {
-  ProgressCount += amount;
-  if (PercentDone >= 100) return;
-  int64_t pct = ProgressTotal > 0 ? ProgressCount * 100 / ProgressTotal : 100;
-  showPercent(static_cast<int>(std::clamp<int64_t>(pct, 0, 100)));
-}
-
-void ReportRun::showPercent(int percent) {
-  PercentDone = static_cast<uint8_t>(std::clamp(percent, 0, 100));
-  if (PercentDone == ThermometerValue) return;
-  ThermometerValue = PercentDone;
-  window_->setProgress(feqThermometer_, ThermometerValue);
-  window_->setText(feqPct_, percentText(ThermometerValue));
-}
-
 void ReportRun::tick() {
-  if (finished_) return;
-  bool complete = config_.loop.tick ? config_.loop.tick(*this) : viewTick();
+  if (finished()) return;
+  bool done = config_.loop.tick ? config_.loop.tick(*this) : viewTick();
   if (printer_ && printer_->failed()) {
     reportFailure();
     LocalResponse = ResponseCancelled;
-    window_->close();
+    closeWindow();
     return;
   }
-  if (complete) {
-    LocalResponse = ResponseCompleted;
-    finished_ = true;
-    window_->close();
-  }
+  if (done) complete();
 }
 
 bool ReportRun::viewTick() {
@@ -282,11 +134,6 @@ bool ReportRun::viewTick() {
     LocalResponse = ResponseCancelled;
   }
   return false;
-}
-
-void ReportRun::cancel() {
-  LocalResponse = ResponseCancelled;
-  window_->close();
 }
 
 void ReportRun::reportFailure() {
@@ -309,7 +156,7 @@ void ReportRun::printedOutcome(const print::PrintOutcome& outcome) {
 }
 
 void ReportRun::end() {
-  for (files::DataFile* f : config_.quickScan) f->send("QUICKSCAN=off");
+  endRun();
   bool completed = LocalResponse == ResponseCompleted;
   if (config_.output == ReportOutput::Preview && completed && printer_) {
     printer_->finish();
@@ -338,41 +185,17 @@ void ReportRun::end() {
   sink_.reset();
   if (jobPages_) print::discardPages(*jobPages_);
   print::discardPages(PageImages);
-  if (view_) view_->close();
-  window_.reset();
+  closeView();
+  dropWindow();
 }
 
 void RunReport(const ReportConfig& config) {
   validate(config);
   ProcedureFrame self;
   ReportRun run(config, self.LocalRequest, self.LocalResponse);
-  for (files::DataFile* f : config.files) {
-    // A file that cannot be used ends the program inside the open routine.
-    if (data::useFile(*f) == files::kOk) self.atExit([f] { data::releaseFile(*f); });
-  }
+  countFilesIn(config, self);
   run.start();
-  rt::Window& w = *run.window_;
-  int cancel = w.feq(kCancel);
-  while (w.accept()) {
-    switch (w.event()) {
-      case rt::EVENT_OPENWINDOW:
-        run.opened();
-        break;
-      case rt::EVENT_TIMER:
-        run.tick();
-        break;
-      case rt::EVENT_ACCEPTED:
-        if (w.field() == cancel) run.cancel();
-        break;
-      case rt::EVENT_CLOSEWINDOW:
-      case rt::EVENT_CLOSEDOWN:
-        // Closed before the end by any other means: the run counts as cancelled.
-        if (!run.finished_) run.LocalResponse = ResponseCancelled;
-        break;
-      default:
-        break;
-    }
-  }
+  run.runEvents();
   run.end();
 }
 

@@ -30,13 +30,7 @@
 // direct report's pages wait in the run's spool as each one fills and go to the printer as one
 // job when the report closes: the print layer takes whole jobs.
 //
-// Progress: the percentage is progress count / progress total, truncated to a whole number and
-// never past 100; the thermometer and the "N3" "% Completed" text are refreshed only when that
-// whole number changes, and no longer once it has reached 100. The progress total is the primary
-// file's record count or its size in bytes (each row of a new primary record adds 1, or the size
-// of that record: the rows a join makes of one record count once), or a fixed estimate (every
-// row adds 1). A total that is zero (an empty file that grew, an estimate of 0) shows 100 as soon
-// as a row has been read.
+// Progress, the view and its read errors as engines/run_core.h describes them.
 //
 // Hooks, for the reports that need more than a view read into one detail band (all optional):
 //
@@ -67,6 +61,7 @@
 #include <vector>
 
 #include "engines/report_layout.h"
+#include "engines/run_core.h"
 #include "platform/files/data_file.h"
 #include "platform/files/view.h"
 #include "platform/print/printer.h"
@@ -79,15 +74,8 @@
 namespace qv::engines {
 
 enum class ReportOutput { Preview, Direct };
-enum class ProgressKind { RecordCount, ByteSize, Fixed };
 
-// A file joined to the rows of the view: read through `key`, whose leading components equal the
-// `links` (fields of the primary file or of a file joined before it, by full name).
-struct ReportJoin {
-  files::DataFile* file = nullptr;
-  std::string key;
-  std::vector<std::string> links;
-};
+using ReportJoin = RunJoin;
 
 // A value known by name: a global that the filter names ("Location1") and a layout may show (a
 // page header's range), or one of the report's own variables, which layouts name and which are
@@ -104,30 +92,16 @@ struct ReportLoop {
   std::function<bool(ReportRun&)> tick;
 };
 
-struct ReportConfig {
-  std::string procedure;  // "CUSTOMERLIST": names the progress window and the print job
-  ReportLayout layout;
+// The view, files, progress and texts of RunSource, and what the report makes of its rows.
+struct ReportConfig : RunSource {
+  ReportLayout layout;  // the procedure's name also names the print job
 
-  // The view.
-  files::DataFile* primary = nullptr;
-  std::string order;  // a key of the primary file; "" reads it in file order
-  std::vector<ReportJoin> joins;
-  std::string filter;  // "" for none
   std::vector<ReportValue> globals;
   std::vector<ReportValue> variables;
   bool runDate = false;  // sets DAT, the run date, which layouts name "DAT"
 
-  // Files counted in, in this order; the files that receive "QUICKSCAN=on" and "=off".
-  std::vector<files::DataFile*> files;
-  std::vector<files::DataFile*> quickScan;
-
   ReportOutput output = ReportOutput::Preview;
-  ProgressKind progress = ProgressKind::RecordCount;
-  int estimate = 0;  // ProgressKind::Fixed
-  int batch = 25;
   std::string title = "Generating Report";  // or "Printing Report"
-  std::string userText;                     // the progress window's line of text
-  std::string fileText;                     // what message 35 calls the file ("Customer")
 
   std::function<void(ReportRun&)> computeRow;
   std::function<void(ReportRun&)> printRow;
@@ -135,39 +109,23 @@ struct ReportConfig {
   std::function<void(ReportRun&)> beforeClose;
 };
 
-// The progress window every report and batch run shows, named "<procedure>$PROGRESSWINDOW".
-rt::WindowDesc progressWindow(const std::string& procedure);
-
 // The whole report procedure. Throws std::invalid_argument, before anything else happens, for a
 // configuration that names no primary file (without its own loop), keys, fields or bands that do
 // not exist.
 void RunReport(const ReportConfig& config);
 
-class ReportRun {
+class ReportRun : public RunCore {
  public:
   ReportRun(const ReportConfig& config, int32_t& localRequest, int32_t& localResponse);
-  ~ReportRun();
-  ReportRun(const ReportRun&) = delete;
-  ReportRun& operator=(const ReportRun&) = delete;
+  ~ReportRun() override;
 
   const ReportConfig& config() const { return config_; }
 
-  // ---- state ----
-  int32_t& LocalRequest;
-  int32_t& LocalResponse;
-  // 64 bits: a file's size in bytes passes 32 bits long before its record count does.
-  int64_t ProgressTotal = 0;
-  int32_t BatchSize = 0;
-  int64_t ProgressCount = 0;
-  uint8_t PercentDone = 0;
-  uint8_t ThermometerValue = 0;
-  uint8_t RecordStatus = 0;  // 0 in range, 1 out of range
+  // ---- state (and the run core's) ----
   Text<20> DAT;
   print::PageImageQueue PageImages;  // previewed reports: their finished pages
 
-  // ---- services for hooks and loops ----
-  files::View* view() { return view_.get(); }
-  rt::Window& window() { return *window_; }
+  // ---- services for hooks and loops (and the run core's: view, readNext, progress) ----
   // The open report; null before openReport().
   ReportPrinter* printer() { return printer_.get(); }
 
@@ -178,23 +136,15 @@ class ReportRun {
   void openReport();
   // Prints a detail band of the layout (the first one when no name is given).
   void printDetail(std::string_view band = {});
-  // Reads the next row of the view and validates it: RecordStatus 0 and true when a row was
-  // read; at the end, or after a read error (reported with message 35), 1 and false.
-  bool readNext();
-  // Adds to the progress count and refreshes the percentage when its whole number changed.
-  void addProgress(int64_t amount);
-  // Sets the percentage directly (a loop that measures its own progress), 0..100.
-  void showPercent(int percent);
 
   // ---- the procedure's event handling ----
   // The start, once the files are counted in: variables, names, run date, progress, window,
   // read-ahead.
   void start();
   // Window opened: the loop's start. False when the window was closed (nothing to print).
-  bool opened();
+  bool opened() override;
   // A timer tick: the loop's tick; closes the window when the run is complete.
-  void tick();
-  void cancel();
+  void tick() override;
   void end();  // the end steps up to closing the report and emptying the queue
 
  private:
@@ -203,15 +153,10 @@ class ReportRun {
   void printedOutcome(const print::PrintOutcome& outcome);
 
   const ReportConfig& config_;
-  std::unique_ptr<files::View> view_;
-  std::unique_ptr<rt::Window> window_;
   std::unique_ptr<PageSink> sink_;
   std::unique_ptr<print::PageImageQueue> jobPages_;  // direct reports: the print job's pages
   std::unique_ptr<ReportPrinter> printer_;
   ReportNames names_;
-  int feqPct_ = 0, feqThermometer_ = 0;
-  bool finished_ = false;      // the loop reached its end: the run is complete
-  int64_t lastPrimary_ = 0;    // the primary record of the row last read (views with joins)
   bool failureShown_ = false;  // pages that could not be kept are reported once
 
   friend void RunReport(const ReportConfig& config);

@@ -1,5 +1,8 @@
 #include "tests/support/masters_support.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/file_use.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
@@ -49,6 +52,15 @@ void MastersTest::use(std::initializer_list<files::DataFile*> files) {
   for (files::DataFile* f : files) {
     ASSERT_EQ(data::useFile(*f), 0) << f->name();
     used_.push_back(f);
+  }
+}
+
+void MastersTest::release(std::initializer_list<files::DataFile*> files) {
+  for (files::DataFile* f : files) {
+    auto it = std::find(used_.rbegin(), used_.rend(), f);
+    ASSERT_NE(it, used_.rend()) << f->name() << " was not counted in";
+    used_.erase(std::next(it).base());
+    data::releaseFile(*f);
   }
 }
 

@@ -39,6 +39,8 @@ class MastersTest : public ::testing::Test {
   // Counts the test in as a user of the files, so that it can read and write them directly;
   // released when the test ends.
   void use(std::initializer_list<files::DataFile*> files);
+  // Counts the test out of files it counted itself in to (a file nobody else uses closes).
+  void release(std::initializer_list<files::DataFile*> files);
   // A record added with the given fields (by full name, as text); the others blank or zero.
   void put(files::DataFile& file, Fields fields);
   // The record whose key holds the given values, read into the buffer with change watching, as

@@ -1,0 +1,297 @@
+// The sales posting of 100 000 invoice lines of 10 000 invoices: Process and Purge as the user
+// runs it (the three runs' progress windows ticked to their end, each tick one transaction that
+// also records how far the posting got, then the purge), beside the same reads and writes done
+// directly against SQLite in the same transactions. Each iteration posts a fresh copy of the
+// database; the copy is not timed.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_data.h"
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "data/standard_services.h"
+#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/runtime/procedures.h"
+#include "platform/runtime/runtime.h"
+#include "platform/ui_headless/headless.h"
+#include "posting/posting_state.h"
+#include "shell/globals.h"
+
+namespace {
+
+using namespace qv::data;
+namespace fs = std::filesystem;
+
+constexpr int64_t kCustomers = 1000, kItems = 1000, kLinesPerInvoice = 10;
+
+qv::bench::Databases& databases() {
+  static qv::bench::Databases d("posting-bench", [](int64_t lines) {
+    for (qv::files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE}) {
+      f->create();
+      f->open();
+    }
+    qv::bench::addScattered(kCustomers, {&CUSTOMER}, [](int64_t k) {
+      CUSTOMER.clear();
+      CUS->CUSTNUMBER = qv::bench::customerNumber(k);
+      CUS->TAX1 = 0.0625;
+      CUS->TAX2 = k % 3 ? 0.01 : 0;
+      CUS->AREC = k % 5 ? "Y" : "N";
+      CUSTOMER.add();
+    });
+    qv::bench::addScattered(kItems, {&QVINV}, [](int64_t k) {
+      QVINV.clear();
+      INV->NUM = "I" + std::to_string(k);
+      INV->ONHAND = 1e6;
+      INV->TOTCOS = 2.5e6;
+      QVINV.add();
+    });
+    const int64_t invoices = lines / kLinesPerInvoice;
+    qv::bench::addScattered(invoices, {&SALES}, [](int64_t k) {
+      SALES.clear();
+      SAL->INVOICENUMBER = static_cast<qv::Long>(k + 1);
+      SAL->CUSTNUMBER = qv::bench::customerNumber(k % kCustomers);
+      SAL->INVOICEAMOUNT = 123.45;
+      SALES.add();
+    });
+    qv::bench::addScattered(lines, {&DTSALES}, [](int64_t k) {
+      DTSALES.clear();
+      DTS->INVOICENUMBER = static_cast<qv::Long>(k / kLinesPerInvoice + 1);
+      DTS->NUM = "I" + std::to_string(k % kItems);
+      DTS->QUANTITY = static_cast<double>(k % 7 + 1);
+      DTS->UNITPRICE = 9.99;
+      DTS->DEDUCT = k % 2 ? 0.1 : 0;
+      DTSALES.add();
+    });
+    for (qv::files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE}) f->close();
+    // The posting's own state, as after an earlier posting.
+    if (qv::posting::openPostState() == 0) (void)qv::posting::savePostState();
+    qv::posting::closePostState();
+  });
+  return d;
+}
+
+// A fresh copy of the database of `lines` lines, connected; its folder.
+fs::path freshCopy(int64_t lines) {
+  const fs::path base = databases().use(lines);
+  disconnectDataDirectory();
+  const fs::path copy = base.parent_path() / (base.filename().string() + "-posted");
+  fs::remove_all(copy);
+  fs::copy(base, copy, fs::copy_options::recursive);
+  return copy;
+}
+
+void BM_SalesPosting(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  int ticks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path dir = freshCopy(lines);
+    connectDataDirectory(dir);
+    qv::initGlobals();
+    resetFileUseCounts();
+    InstallStandardServices();
+    state.ResumeTiming();
+    {
+      qv::rt::Runtime rt;
+      qv::ui::Headless ui(rt);
+      qv::rt::ProcedureFn prompt = qv::rt::findProcedure("SALPROCESSPR");
+      rt.start([prompt] { prompt(); });
+      ui.run();
+      ui.press("?OK");
+      ticks = 0;
+      for (;;) {
+        qv::rt::Window* w = nullptr;
+        for (const char* name : {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
+                                 "PROCESSSALES3$PROGRESSWINDOW"})
+          if (!w) w = ui.find(name);
+        if (ui.hasMessage()) {
+          state.SkipWithError(("the posting said: " + ui.message().text).c_str());
+          ui.answer(qv::rt::BUTTON_OK);
+          continue;
+        }
+        if (!w) break;
+        ui.fireTimer(*w);
+        ++ticks;
+      }
+      ui.press("?CANCEL");
+    }
+    state.PauseTiming();
+    DTSALES.open();
+    if (DTSALES.records() != 0) state.SkipWithError("lines were left unposted");
+    DTSALES.close();
+    disconnectDataDirectory();
+    state.ResumeTiming();
+  }
+  state.counters["ticks"] = ticks;
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// The yardstick: the same reads (each line with its invoice and customer, or its item) and the
+// same writes (a charge per invoice on account, the item and the customer written back per line,
+// the line deleted, the posting's state per transaction) in transactions of the same size, then
+// both invoice files emptied.
+struct Db {
+  sqlite3* h = nullptr;
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+    return s;
+  }
+  void exec(const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+};
+
+double money(double v) { return std::round(v * 100) / 100; }
+
+void directPosting(Db& db) {
+  constexpr int kRunOneTick = 25;
+  constexpr int kLineTick = 11;  // lines of 98 bytes in a batch of 1000
+  sqlite3_stmt* state = db.prepare("UPDATE POSTSTATE SET STAGE=?, INVOICE=?, LINE=?");
+  auto saveState = [&](int stage, int64_t invoice, int64_t line) {
+    sqlite3_bind_int(state, 1, stage);
+    sqlite3_bind_int64(state, 2, invoice);
+    sqlite3_bind_int64(state, 3, line);
+    sqlite3_step(state);
+    sqlite3_reset(state);
+  };
+  // Receivables.
+  {
+    sqlite3_stmt* read = db.prepare(
+        "SELECT d.INVOICENUMBER, s.CUSTNUMBER, s.INVOICEDATE, s.INVOICEAMOUNT, c.TAX1, c.TAX2, "
+        "c.TAX3, c.AREC FROM DTSALES d LEFT JOIN SALES s ON s.INVOICENUMBER = d.INVOICENUMBER "
+        "LEFT JOIN CUSTOMER c ON c.CUSTNUMBER = s.CUSTNUMBER ORDER BY d.INVOICENUMBER, d._id");
+    sqlite3_stmt* charge = db.prepare(
+        "INSERT INTO RECEIVE (CUSTNUMBER, INVOICEDATE, INVOICENUMBER, CHARGES, TYPE) "
+        "VALUES (?, ?, ?, ?, 'C')");
+    int64_t last = 0;
+    int n = 0;
+    db.exec("BEGIN IMMEDIATE");
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      int64_t invoice = sqlite3_column_int64(read, 0);
+      if (invoice != last &&
+          std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, 7))) != "N") {
+        double amount = sqlite3_column_int64(read, 3) / 100.0;
+        double taxes = (sqlite3_column_int64(read, 4) + sqlite3_column_int64(read, 5) +
+                        sqlite3_column_int64(read, 6)) /
+                       10000.0;
+        sqlite3_bind_value(charge, 1, sqlite3_column_value(read, 1));
+        sqlite3_bind_value(charge, 2, sqlite3_column_value(read, 2));
+        sqlite3_bind_text(charge, 3, std::to_string(invoice).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(charge, 4, std::llround(money(amount * (1 + taxes)) * 100));
+        sqlite3_step(charge);
+        sqlite3_reset(charge);
+      }
+      last = invoice;
+      if (++n % kRunOneTick == 0) {
+        saveState(0, last, 0);
+        db.exec("COMMIT");
+        db.exec("BEGIN IMMEDIATE");
+      }
+    }
+    saveState(1, last, 0);
+    db.exec("COMMIT");
+    sqlite3_finalize(read);
+    sqlite3_finalize(charge);
+  }
+  // Inventory, then customers: a line at a time in file order, its related record read and
+  // written back.
+  for (int run = 2; run <= 3; ++run) {
+    sqlite3_stmt* read = db.prepare(
+        "SELECT _id, NUM, INVOICENUMBER, QUANTITY, UNITPRICE, DEDUCT FROM DTSALES "
+        "ORDER BY _id");
+    sqlite3_stmt* item = db.prepare("SELECT _id, ONHAND, TOTCOS FROM QVINV WHERE NUM = ?");
+    sqlite3_stmt* putItem = db.prepare(
+        "UPDATE QVINV SET _version = _version + 1, PDQSAL = PDQSAL + ?1, YRQSAL = YRQSAL + ?1, "
+        "PDSAL = PDSAL + ?2, YRSAL = YRSAL + ?2, ONHAND = ONHAND - ?1, TOTCOS = TOTCOS - ?3, "
+        "PDCOST = PDCOST + ?3, YRCOST = YRCOST + ?3 WHERE _id = ?4");
+    sqlite3_stmt* customer = db.prepare(
+        "SELECT c._id, c.TAX1, c.TAX2, c.TAX3 FROM SALES s JOIN CUSTOMER c ON c.CUSTNUMBER = "
+        "s.CUSTNUMBER WHERE s.INVOICENUMBER = ?");
+    sqlite3_stmt* putCustomer = db.prepare(
+        "UPDATE CUSTOMER SET _version = _version + 1, PDSALES = PDSALES + ?1 / 100.0, "
+        "TOTALSALES = TOTALSALES + ?1 / 100.0, CURRREC = CURRREC + ?1, "
+        "PDTAX1 = PDTAX1 + ?1 * ?2, PDTAX2 = PDTAX2 + ?1 * ?3, PDTAX3 = PDTAX3 + ?1 * ?4 "
+        "WHERE _id = ?5");
+    sqlite3_stmt* drop = db.prepare("DELETE FROM DTSALES WHERE _id = ?");
+    int n = 0;
+    int64_t line = 0;
+    db.exec("BEGIN IMMEDIATE");
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      line = sqlite3_column_int64(read, 0);
+      double q = sqlite3_column_double(read, 3);
+      double gross = money(sqlite3_column_int64(read, 4) / 100.0 * q);
+      double net = money(gross - gross * sqlite3_column_int64(read, 5) / 10000.0);
+      if (run == 2) {
+        sqlite3_bind_value(item, 1, sqlite3_column_value(read, 1));
+        if (sqlite3_step(item) == SQLITE_ROW) {
+          double onhand = sqlite3_column_double(item, 1);
+          double unit = onhand != 0 ? money(sqlite3_column_double(item, 2) / onhand) : 0;
+          sqlite3_bind_double(putItem, 1, q);
+          sqlite3_bind_double(putItem, 2, net);
+          sqlite3_bind_double(putItem, 3, q * unit);
+          sqlite3_bind_int64(putItem, 4, sqlite3_column_int64(item, 0));
+          sqlite3_step(putItem);
+          sqlite3_reset(putItem);
+        }
+        sqlite3_reset(item);
+      } else {
+        sqlite3_bind_int64(customer, 1, sqlite3_column_int64(read, 2));
+        if (sqlite3_step(customer) == SQLITE_ROW) {
+          sqlite3_bind_int64(putCustomer, 1, std::llround(net * 100));
+          for (int t = 0; t < 3; ++t)
+            sqlite3_bind_int(putCustomer, 2 + t, sqlite3_column_int64(customer, 1 + t) != 0);
+          sqlite3_bind_int64(putCustomer, 5, sqlite3_column_int64(customer, 0));
+          sqlite3_step(putCustomer);
+          sqlite3_reset(putCustomer);
+        }
+        sqlite3_reset(customer);
+        sqlite3_bind_int64(drop, 1, line);
+        sqlite3_step(drop);
+        sqlite3_reset(drop);
+      }
+      if (++n % kLineTick == 0) {
+        saveState(run - 1, 0, line);
+        db.exec("COMMIT");
+        db.exec("BEGIN IMMEDIATE");
+      }
+    }
+    saveState(run, 0, line);
+    db.exec("COMMIT");
+    for (sqlite3_stmt* s : {read, item, putItem, customer, putCustomer, drop}) sqlite3_finalize(s);
+  }
+  db.exec("DELETE FROM DTSALES");
+  db.exec("DELETE FROM SALES");
+  saveState(0, 0, 0);
+  sqlite3_finalize(state);
+}
+
+void BM_SalesPostingDirect(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path db = freshCopy(lines) / qv::files::sqlite::kDatabaseFileName;
+    Db d;
+    sqlite3_open_v2(db.string().c_str(), &d.h, SQLITE_OPEN_READWRITE, nullptr);
+    d.exec("PRAGMA journal_mode=WAL");
+    d.exec("PRAGMA synchronous=NORMAL");
+    state.ResumeTiming();
+    directPosting(d);
+    state.PauseTiming();
+    sqlite3_close_v2(d.h);
+    state.ResumeTiming();
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SalesPosting)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalesPostingDirect)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,386 @@
+// The sales posting: its prompt and its three processes, each a configuration of the batch
+// process engine. What a row does follows the posting's rules and roundings: gross = price x
+// quantity as a real stored to 2 places, net = gross - gross x discount exactly, stored to 2
+// places; these stored values go into every later step.
+
+#include <cmath>
+#include <string>
+
+#include "data/dictionary.h"
+#include "data/file_use.h"
+#include "engines/process_run.h"
+#include "engines/window_parts.h"
+#include "platform/files/error.h"
+#include "platform/runtime/events.h"
+#include "platform/runtime/procedures.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/window.h"
+#include "platform/values/decimal.h"
+#include "posting/posting.h"
+#include "posting/posting_state.h"
+#include "shell/globals.h"
+#include "shell/procedure.h"
+
+namespace qv::posting {
+
+namespace {
+
+using namespace engines::parts;
+using data::CUS;
+using data::CUSTOMER;
+using data::DTS;
+using data::DTSALES;
+using data::INV;
+using data::QVINV;
+using data::REC;
+using data::RECEIVE;
+using data::SAL;
+using data::SALES;
+using engines::ProcessConfig;
+using engines::ProcessRun;
+using engines::ProgressKind;
+using engines::RowOutcome;
+
+constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 3;
+
+// Stores a value into a decimal field, or says which field of which record it does not fit.
+template <int D, int P>
+bool store(Decimal<D, P>& field, const Number& value, const std::string& record, const char* name,
+           std::string& why) {
+  if (field.trySet(value)) return true;
+  why = "the " + std::string(name) + " of " + record + " would become " + value.toString() +
+        ", past its largest value " + decimal::largest(D, P) + ".";
+  return false;
+}
+// The same for a real field: a result that is not a finite number is refused.
+bool store(Real& field, double value, const std::string& record, const char* name,
+           std::string& why) {
+  if (std::isfinite(value)) {
+    field = value;
+    return true;
+  }
+  why = "the " + std::string(name) + " of " + record + " would not be a number.";
+  return false;
+}
+
+std::string customerText() { return "customer " + CUS->CUSTNUMBER.str(); }
+std::string itemText() { return "item " + INV->NUM.str(); }
+std::string lineText() {
+  return "the line of item " + DTS->NUM.str() + " on invoice " + std::to_string(DTS->INVOICENUMBER);
+}
+
+// PostGross and PostNet of the current line.
+bool lineAmounts(std::string& why) {
+  if (!store(PostGross, Number::fromReal(DTS->UNITPRICE.toNumber().toReal() * DTS->QUANTITY),
+             lineText(), "gross amount", why)) {
+    return false;
+  }
+  return store(PostNet, PostGross - PostGross * DTS->DEDUCT, lineText(), "net amount", why);
+}
+
+std::string lastErrorText() {
+  const files::Status& s = files::lastError();
+  std::string t(files::errorText(s.code));
+  if (!s.driverMessage.empty()) t += ": " + s.driverMessage;
+  return t;
+}
+
+std::string writeFailed(const std::string& what) {
+  return what + " could not be written (" + lastErrorText() + ").";
+}
+
+RowOutcome saveState(ProcessRun& run, int stageAtEnd) {
+  if (run.RecordStatus == 1) PST->STAGE = stageAtEnd;
+  if (savePostState() != files::kOk) return RowOutcome::refused(writeFailed("the posting state"));
+  return RowOutcome::done();
+}
+
+// Without its state a run cannot tell what is posted already: it does not start.
+RowOutcome readState(ProcessRun&) {
+  if (openPostState() == files::kOk) return RowOutcome::done();
+  return RowOutcome::refused("the posting's state cannot be read (" + lastErrorText() + ").");
+}
+
+ProcessConfig receivablesRun() {
+  ProcessConfig c;
+  c.procedure = "PROCESSSALES";
+  c.primary = &DTSALES;
+  c.order = "DTS:KEYSALESNUMBER";
+  c.joins = {{&SALES, "SAL:KEYSALESNUMBER", {"DTS:INVOICENUMBER"}},
+             {&CUSTOMER, "CUS:KEYCUSTNUMBER", {"SAL:CUSTNUMBER"}}};
+  c.files = {&CUSTOMER, &DTSALES, &RECEIVE, &SALES};
+  c.quickScan = {&DTSALES, &SALES, &CUSTOMER};
+  c.alsoWritten = {&POSTSTATE};
+  c.progress = ProgressKind::RecordCount;
+  c.batch = 25;
+  c.userText = "Processing Receivables...";
+  c.fileText = "Sales";
+  c.beforeStart = [](ProcessRun& run) {
+    RowOutcome r = readState(run);
+    PostUnitCost = 0;
+    // The invoices charged by an earlier, interrupted run are not charged again.
+    InvoiceNumber = PST->INVOICE;
+    return r;
+  };
+  c.row = [](ProcessRun&) {
+    // Lines come in invoice order: an invoice at or below the last one charged is done.
+    if (DTS->INVOICENUMBER <= InvoiceNumber) return RowOutcome::done();
+    if (CUS->AREC.str() != "N") {
+      RECEIVE.clear();
+      REC->CUSTNUMBER = SAL->CUSTNUMBER;
+      REC->INVOICEDATE = SAL->INVOICEDATE;
+      REC->INVOICENUMBER = std::to_string(SAL->INVOICENUMBER);
+      const auto& amount = SAL->INVOICEAMOUNT;
+      std::string why;
+      if (!store(REC->CHARGES,
+                 amount * CUS->TAX1 + amount + amount * CUS->TAX2 + amount * CUS->TAX3,
+                 "the charge of invoice " + std::to_string(SAL->INVOICENUMBER) + " to " +
+                     customerText(),
+                 "REC:CHARGES", why)) {
+        return RowOutcome::refused(why);
+      }
+      REC->TYPE = "C";
+      if (RECEIVE.add() != files::kOk) {
+        return RowOutcome::refused(
+            writeFailed("the charge of invoice " + std::to_string(SAL->INVOICENUMBER)));
+      }
+    }
+    InvoiceNumber = DTS->INVOICENUMBER;
+    return RowOutcome::done();
+  };
+  c.beforeCommit = [](ProcessRun& run) {
+    PST->INVOICE = InvoiceNumber;
+    return saveState(run, kReceivablesDone);
+  };
+  return c;
+}
+
+ProcessConfig inventoryRun() {
+  ProcessConfig c;
+  c.procedure = "PROCESSSALES2";
+  c.primary = &DTSALES;
+  c.joins = {{&QVINV, "INV:INVNDX", {"DTS:NUM"}}};
+  c.files = {&DTSALES, &QVINV};
+  c.quickScan = {&DTSALES, &QVINV};
+  c.alsoWritten = {&POSTSTATE};
+  c.progress = ProgressKind::ByteSize;
+  c.batch = 1000;
+  c.userText = "Processing Inventory...";
+  c.fileText = "QVINV";
+  c.beforeStart = readState;
+  c.row = [](ProcessRun&) {
+    // Lines come in file order: one at or before the last one posted is done.
+    int64_t line = DTSALES.currentPosition().id;
+    if (line <= PST->LINE) return RowOutcome::done();
+    PST->LINE = static_cast<Long>(line);
+    std::string why;
+    if (!lineAmounts(why)) return RowOutcome::refused(why);
+    // A line whose item is not on file has nothing to post to.
+    if (INV->NUM.str() != DTS->NUM.str() || DTS->NUM.str().empty()) {
+      PostUnitCost = 0;
+      return RowOutcome::done();
+    }
+    // The average unit cost before the sale; nothing on hand has no cost to average.
+    double avg = INV->ONHAND != 0 ? INV->TOTCOS / INV->ONHAND : 0;
+    if (!store(PostUnitCost, Number::fromReal(std::isfinite(avg) ? avg : 0), itemText(),
+               "average unit cost", why)) {
+      return RowOutcome::refused(why);
+    }
+    double q = DTS->QUANTITY;
+    double net = PostNet.toNumber().toReal();
+    double cost = q * PostUnitCost.toNumber().toReal();
+    const std::string item = itemText();
+    bool ok = store(INV->PDQSAL, INV->PDQSAL + q, item, "INV:PDQSAL", why) &&
+              store(INV->YRQSAL, INV->YRQSAL + q, item, "INV:YRQSAL", why) &&
+              store(INV->PDSAL, INV->PDSAL + net, item, "INV:PDSAL", why) &&
+              store(INV->YRSAL, INV->YRSAL + net, item, "INV:YRSAL", why) &&
+              store(INV->ONHAND, INV->ONHAND - q, item, "INV:ONHAND", why) &&
+              store(INV->TOTCOS, INV->TOTCOS - cost, item, "INV:TOTCOS", why) &&
+              store(INV->PDCOST, INV->PDCOST + cost, item, "INV:PDCOST", why) &&
+              store(INV->YRCOST, INV->YRCOST + cost, item, "INV:YRCOST", why);
+    if (!ok) return RowOutcome::refused(why);
+    if (QVINV.change() != files::kOk) return RowOutcome::refused(writeFailed(item));
+    return RowOutcome::done();
+  };
+  c.beforeCommit = [](ProcessRun& run) { return saveState(run, kInventoryDone); };
+  return c;
+}
+
+ProcessConfig customersRun() {
+  ProcessConfig c;
+  c.procedure = "PROCESSSALES3";
+  c.primary = &DTSALES;
+  c.joins = {{&SALES, "SAL:KEYSALESNUMBER", {"DTS:INVOICENUMBER"}},
+             {&CUSTOMER, "CUS:KEYCUSTNUMBER", {"SAL:CUSTNUMBER"}}};
+  c.files = {&CUSTOMER, &DTSALES, &SALES};
+  c.quickScan = {&DTSALES, &SALES, &CUSTOMER};
+  c.alsoWritten = {&POSTSTATE};
+  c.progress = ProgressKind::ByteSize;
+  c.batch = 1000;
+  c.userText = "Processing Customers...";
+  c.fileText = "Sales";
+  c.beforeStart = readState;
+  c.row = [](ProcessRun&) {
+    std::string why;
+    if (!lineAmounts(why)) return RowOutcome::refused(why);
+    // A line of an invoice or customer not on file has no customer to post to; it goes all the
+    // same, with its line posted to the item.
+    bool haveCustomer =
+        !SAL->CUSTNUMBER.str().empty() && CUS->CUSTNUMBER.str() == SAL->CUSTNUMBER.str();
+    if (haveCustomer) {
+      const std::string who = customerText();
+      double net = PostNet.toNumber().toReal();
+      bool ok = store(CUS->PDSALES, CUS->PDSALES + net, who, "CUS:PDSALES", why) &&
+                store(CUS->TOTALSALES, CUS->TOTALSALES + net, who, "CUS:TOTALSALES", why) &&
+                store(CUS->CURRREC, CUS->CURRREC + PostNet, who, "CUS:CURRREC", why);
+      if (ok && !CUS->TAX1.toNumber().isZero())
+        ok = store(CUS->PDTAX1, CUS->PDTAX1 + PostNet, who, "CUS:PDTAX1", why);
+      if (ok && !CUS->TAX2.toNumber().isZero())
+        ok = store(CUS->PDTAX2, CUS->PDTAX2 + PostNet, who, "CUS:PDTAX2", why);
+      if (ok && !CUS->TAX3.toNumber().isZero())
+        ok = store(CUS->PDTAX3, CUS->PDTAX3 + PostNet, who, "CUS:PDTAX3", why);
+      if (!ok) return RowOutcome::refused(why);
+      if (CUSTOMER.change() != files::kOk) return RowOutcome::refused(writeFailed(who));
+    }
+    // Deleted in the same transaction as its posting: a line on file is a line not posted.
+    if (DTSALES.remove() != files::kOk) return RowOutcome::refused(writeFailed(lineText()));
+    return RowOutcome::done();
+  };
+  c.beforeCommit = [](ProcessRun& run) { return saveState(run, kCustomersDone); };
+  return c;
+}
+
+// Empties a file opened for this alone: false when anyone else, here or at another station,
+// still uses it.
+bool purge(files::DataFile& file) {
+  if (data::useCountOf(file) > 0 || file.isOpen()) return false;
+  if (file.open(files::kOpenExclusive) != files::kOk) return false;
+  bool ok = file.empty() == files::kOk;
+  (void)file.close();
+  if (ok) (void)file.rebuildKeys();
+  return ok;
+}
+
+void say(const std::string& text, rt::Icon icon = rt::Icon::Exclamation) {
+  rt::Runtime::current().message(text, "Process Sales", icon, rt::BUTTON_OK, rt::BUTTON_OK);
+}
+
+// What a stopped posting has posted and what not, from its state.
+std::string notPosted() {
+  switch (PST->STAGE) {
+    case 0:
+      if (PST->INVOICE > 0) {
+        return "Receivables were posted up to invoice " + std::to_string(PST->INVOICE) +
+               "; the later invoices, inventory and customers were not";
+      }
+      return "Nothing was posted to receivables, inventory or customers";
+    case kReceivablesDone:
+      return "Receivables were posted; inventory and customers were not";
+    default:
+      return "Receivables and inventory were posted; customers were not";
+  }
+}
+
+// The three runs and the purge, from where an earlier posting stopped. Runs with the prompt's
+// hold on DTSALES, which the purge lets go.
+void post(bool& holding) {
+  auto stateLost = [] {
+    say("The posting stopped: its state cannot be read or written (" + lastErrorText() +
+        "). Nothing more was posted; Process again to go on from where it stopped.");
+  };
+  if (openPostState() != files::kOk) return stateLost();
+  // Every line of a finished posting was deleted with its posting: lines on file now were entered
+  // since, and start a posting of their own.
+  if (PST->STAGE == kCustomersDone && DTSALES.records() > 0) {
+    PST->STAGE = PST->INVOICE = PST->LINE = 0;
+    if (savePostState() != files::kOk) return stateLost();
+  }
+  void (*runs[])() = {PROCESSSALES, PROCESSSALES2, PROCESSSALES3};
+  int stage = PST->STAGE;
+  while (stage < kCustomersDone) {
+    bool nothing = DTSALES.records() == 0;
+    int32_t response = nothing ? ResponseCompleted : ProcedureFrame::call(runs[stage], RequestNone);
+    if (openPostState() != files::kOk) return stateLost();
+    if (nothing) {
+      PST->STAGE = stage + 1;
+      if (savePostState() != files::kOk) return stateLost();
+    }
+    if (response != ResponseCompleted || PST->STAGE <= stage) {
+      say("The posting stopped before its end. " + notPosted() +
+          ", and the invoice files were not purged. Process again to post the rest: what was "
+          "posted is not posted twice.");
+      return;
+    }
+    stage = PST->STAGE;
+  }
+  // Every line posted: the invoice files are emptied, the prompt's own hold let go for it.
+  if (holding) {
+    data::releaseFile(DTSALES);
+    holding = false;
+  }
+  bool lines = purge(DTSALES);
+  bool invoices = lines && purge(SALES);
+  if (data::useFile(DTSALES) == files::kOk) holding = true;
+  if (!lines || !invoices) {
+    say(std::string("The sales were posted, but the invoice files were not purged: ") +
+        (lines ? "SALES" : "DTSALES") +
+        " is in use by another window or station. Process again when it is free to purge them.");
+    return;
+  }
+  PST->STAGE = PST->INVOICE = PST->LINE = 0;
+  if (savePostState() != files::kOk) stateLost();
+}
+
+rt::WindowDesc promptWindow() {
+  rt::WindowDesc d;
+  d.name = "SALPROCESSPR";
+  d.title = "PROCESS SALES";
+  d.at = {0, 0, 200, 110};
+  d.centred = true;
+  const char* lines[] = {"This procedure will process invoice sales to the",
+                         "inventory and customer files.  It will also purge the",
+                         "sales transactions.",
+                         "Make sure you have printed invoices and all ",
+                         "needed invoice sales reports before proceeding",
+                         "with this procedure."};
+  int y = 8;
+  for (const char* text : lines) {
+    d.controls.push_back(prompt("", text, {10, y, 185, 10}));
+    y += 11;
+  }
+  d.controls.push_back(button("?OK", "Process", {45, 85, 50, 15}, true));
+  d.controls.push_back(button("?CANCEL", "Cancel", {105, 85, 50, 15}));
+  return d;
+}
+
+}  // namespace
+
+void PROCESSSALES() { engines::RunProcess(receivablesRun()); }
+void PROCESSSALES2() { engines::RunProcess(inventoryRun()); }
+void PROCESSSALES3() { engines::RunProcess(customersRun()); }
+
+void SALPROCESSPR() {
+  ProcedureFrame self;
+  bool holding = data::useFile(DTSALES) == files::kOk;
+  self.atExit([&holding] {
+    if (holding) data::releaseFile(DTSALES);
+    closePostState();
+  });
+  rt::Window w(promptWindow());
+  int ok = w.feq("?OK"), cancel = w.feq("?CANCEL");
+  while (w.accept()) {
+    if (w.event() != rt::EVENT_ACCEPTED) continue;
+    if (w.field() == ok) {
+      post(holding);
+    } else if (w.field() == cancel) {
+      w.close();
+    }
+  }
+}
+
+QV_PROCEDURE(SALPROCESSPR);
+QV_PROCEDURE(PROCESSSALES);
+QV_PROCEDURE(PROCESSSALES2);
+QV_PROCEDURE(PROCESSSALES3);
+
+}  // namespace qv::posting
