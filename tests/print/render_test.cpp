@@ -21,6 +21,7 @@
 #include "platform/ui_qt/print_render.h"
 #include "platform/ui_qt/print_service.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/shell_command.h"
 
 using namespace qv;
 using namespace qv::print;
@@ -36,18 +37,8 @@ fs::path shotsDir() {
 
 using qv::testing::TempDir;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using qv::testing::quoted;
+using qv::testing::run;
 
 // Whether poppler's report says something, however it spaces its columns.
 bool says(const std::string& report, const std::string& pattern) {

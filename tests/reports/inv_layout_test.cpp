@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
+#include "tests/support/shell_command.h"
 
 using namespace qv;
 using namespace qv::inv_test;
@@ -22,18 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using qv::testing::quoted;
+using qv::testing::run;
 
 // The run date changes every day; the golden files hold its place.
 std::string withoutToday(std::string s) {

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
+#include "tests/support/shell_command.h"
 
 using namespace qv;
 using namespace qv::inv_test;
@@ -463,18 +464,8 @@ TEST_F(InvoiceLayouts, EachLayoutAndItsPagesMatchTheReviewedGoldenFile) {
   }
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using qv::testing::quoted;
+using qv::testing::run;
 
 TEST_F(InvoiceLayouts, TheSampleInvoiceDrawsToAPdfLeftAsAnImage) {
   fs::path dir = fs::path(QV_SHOTS_DIR) / "invoices";

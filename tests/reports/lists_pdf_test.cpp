@@ -15,24 +15,15 @@
 #include "platform/ui_qt/print_service.h"
 #include "reports/lists.h"
 #include "tests/reports/report_support.h"
+#include "tests/support/shell_command.h"
 
 namespace qv::reports {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using qv::testing::quoted;
+using qv::testing::run;
 
 class ListsOnPaper : public report_test::ReportTest {
  protected:
