@@ -88,6 +88,29 @@ QWidget* Desk::widget(std::string_view title, std::string_view name) const {
   return fe_->widget(w, f);
 }
 
+QWidget* openReadable(Desk& d, std::function<void()> proc, const char* title, const char* file) {
+  d.start(std::move(proc), file);
+  d.flush();
+  if (!d.find(title)) {
+    ADD_FAILURE() << title << " did not open";
+    return nullptr;
+  }
+  expectReadable(d, title);
+  QWidget* sub = d.view(title).subWindow();
+  if (!sub) {
+    ADD_FAILURE() << title << " has no frame on the desk";
+    return nullptr;
+  }
+  shot(sub, file);
+  return sub;
+}
+
+void closeAndSettle(Desk& d, const char* title) {
+  d.window(title).post(rt::EVENT_CLOSEWINDOW);
+  d.fe().settle();
+  d.flush();
+}
+
 std::filesystem::path shot(QWidget* w, const std::string& name) {
   std::filesystem::path dir = QV_SHOTS_DIR;
   std::filesystem::create_directories(dir);

@@ -84,5 +84,11 @@ void readForForm(files::DataFile& file, const char* key, const Fields& values);
 // value cut off, controls drawn over one another or outside the window, list headers and values
 // too wide for their columns. Each is a test failure.
 void expectReadable(Desk& d, const char* title);
+// Starts a procedure, expects its window titled `title` readable in full (expectReadable) and
+// leaves a shot of it named `file`. Its frame on the desk, or nullptr with a test failure when
+// the window did not open.
+QWidget* openReadable(Desk& d, std::function<void()> proc, const char* title, const char* file);
+// Closes the window titled `title` as its close box does, and lets the desk settle.
+void closeAndSettle(Desk& d, const char* title);
 
 }  // namespace qv::testing

@@ -79,16 +79,8 @@ TEST(EntryWindows, EveryWindowIsReadableInFullAtItsSize) {
        }},
   };
   for (const Shot& s : shots) {
-    d.start(s.proc, s.file);
-    d.flush();
-    ASSERT_NE(d.find(s.title), nullptr) << s.title;
-    expectReadable(d, s.title);
-    QMdiSubWindow* sub = d.view(s.title).subWindow();
-    ASSERT_NE(sub, nullptr);
-    shot(sub, s.file);
-    d.window(s.title).post(rt::EVENT_CLOSEWINDOW);
-    d.fe().settle();
-    d.flush();
+    ASSERT_NE(openReadable(d, s.proc, s.title, s.file), nullptr);
+    closeAndSettle(d, s.title);
     // Nothing here was changed: the form closes without a question.
     EXPECT_TRUE(d.fe().messageBoxes().empty()) << s.title;
     EXPECT_EQ(d.find(s.title), nullptr) << s.title;

@@ -25,16 +25,8 @@ TEST(InvoicePrompts, BothPromptsAreReadableInFullAtTheirSize) {
       {"reports_all_invoices", "INVOICE PRINTING", [] { reports::ALLINVPR(); }},
   };
   for (const auto& s : shots) {
-    d.start(s.proc, s.file);
-    d.flush();
-    ASSERT_NE(d.find(s.title), nullptr) << s.title;
-    expectReadable(d, s.title);
-    QMdiSubWindow* sub = d.view(s.title).subWindow();
-    ASSERT_NE(sub, nullptr);
-    shot(sub, s.file);
-    d.window(s.title).post(rt::EVENT_CLOSEWINDOW);
-    d.fe().settle();
-    d.flush();
+    ASSERT_NE(openReadable(d, s.proc, s.title, s.file), nullptr);
+    closeAndSettle(d, s.title);
     EXPECT_EQ(d.find(s.title), nullptr) << s.title;
   }
 }

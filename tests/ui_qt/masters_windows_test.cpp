@@ -187,13 +187,8 @@ TEST(MastersWindows, EveryWindowIsReadableInFullAtItsSize) {
                            })},
   };
   for (const Shot& s : shots) {
-    d.start(s.proc, s.file);
-    d.flush();
-    ASSERT_NE(d.find(s.title), nullptr) << s.title;
-    expectReadable(d, s.title);
-    QMdiSubWindow* sub = d.view(s.title).subWindow();
+    QWidget* sub = openReadable(d, s.proc, s.title, s.file);
     ASSERT_NE(sub, nullptr);
-    shot(sub, s.file);
     if (std::string(s.title) == "Browse Inventory") {
       // The other orders, with their tabs.
       for (int tab : {2, 3}) {
@@ -206,9 +201,7 @@ TEST(MastersWindows, EveryWindowIsReadableInFullAtItsSize) {
         shot(sub, std::string(s.file) + "_tab" + std::to_string(tab));
       }
     }
-    d.window(s.title).post(rt::EVENT_CLOSEWINDOW);
-    d.fe().settle();
-    d.flush();
+    closeAndSettle(d, s.title);
     // A changed record would ask first; nothing here was changed.
     EXPECT_TRUE(d.fe().messageBoxes().empty()) << s.title;
     EXPECT_EQ(d.find(s.title), nullptr) << s.title;
