@@ -332,4 +332,8 @@ class BrowseList : public rt::ListSource {
 // choice, so the close box answers cancelled even after an update form completed.
 void RunBrowse(const BrowseConfig& config, const rt::WindowDesc& window);
 
+// For a browse procedure as it starts: the right button that started it (a popup item of another
+// list) is no key of its own lists.
+void ForgetStartingRightClick();
+
 }  // namespace qv::engines

@@ -7,18 +7,20 @@
 
 namespace qv::engines {
 
+void ForgetStartingRightClick() {
+  if (rt::Thread* t = rt::Runtime::current().currentThread();
+      t && t->keyCode == rt::KEY_MOUSERIGHT) {
+    t->keyCode = rt::KEY_NONE;
+    t->keyChar.clear();
+  }
+}
+
 void RunBrowse(const BrowseConfig& config, const rt::WindowDesc& desc) {
   ProcedureFrame self;
   int32_t ForceRefresh = 0;
   int32_t WindowInitialized = 0;
 
-  // The right button that started the procedure (a popup item of another list) is no key of
-  // this one.
-  rt::Runtime& runtime = rt::Runtime::current();
-  if (rt::Thread* t = runtime.currentThread(); t && t->keyCode == rt::KEY_MOUSERIGHT) {
-    t->keyCode = rt::KEY_NONE;
-    t->keyChar.clear();
-  }
+  ForgetStartingRightClick();
 
   BrowseList list(config, {self.LocalRequest, self.EntryRequest, self.LocalResponse, ForceRefresh});
   list.ThumbPosition = 0;

@@ -108,11 +108,7 @@ void VIEWSALES() {
   ProcedureFrame self;
   int32_t ForceRefresh = 0;
   int32_t WindowInitialized = 0;
-  rt::Runtime& runtime = rt::Runtime::current();
-  if (rt::Thread* t = runtime.currentThread(); t && t->keyCode == rt::KEY_MOUSERIGHT) {
-    t->keyCode = rt::KEY_NONE;
-    t->keyChar.clear();
-  }
+  engines::ForgetStartingRightClick();
   EntryDate = Date::today();
   // Counted in and released again in the same order, lines first.
   std::vector<files::DataFile*> counted;
@@ -181,7 +177,7 @@ void VIEWSALES() {
       upper.SyncRecord();
       // A thread of its own starts with blank record buffers: the invoice travels by number.
       InvoiceNumber = SAL->INVOICENUMBER;
-      runtime.start(print, kPrintInvoice);
+      rt::Runtime::current().start(print, kPrintInvoice);
       self.LocalRequest = self.EntryRequest;
       refresh();
     }
