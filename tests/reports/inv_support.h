@@ -46,6 +46,9 @@ Lines linesOf(const print::Page& page);
 Lines linesOf(const std::vector<print::Page>& pages);
 // The run date as the reports print it ("d1").
 std::string today();
+// A page description with the run date in quotes replaced by "<today>": the golden files hold
+// its place, since it changes every day.
+std::string withoutToday(std::string description);
 
 class InvReportsTest : public ::testing::Test {
  protected:
@@ -64,7 +67,8 @@ class InvReportsTest : public ::testing::Test {
   // Presses Print on the prompt in front and runs the report it starts to its end, firing the
   // progress window's timer; the prompt is in front again afterwards (or a message).
   void print();
-  // Runs a report already started (its progress window in front) to its end.
+  // Runs a report already started (its progress window in front) to its end, or to its
+  // preview.
   void finishReport();
 
   // The pages of the one job printed since the last call (empty when nothing was printed).
