@@ -90,10 +90,12 @@ std::string withoutToday(std::string s) {
 InvReportsTest::InvReportsTest() {
   print::setPrintService(&printer);
   print::currentPrinter() = print::PrinterSettings{};
-  for (files::DataFile* f : {&data::QVINV, &data::QVLOCS, &data::QVVENDOR}) {
-    EXPECT_EQ(data::useFile(*f), 0) << f->name();
-    used_.push_back(f);
-  }
+  for (files::DataFile* f : {&data::QVINV, &data::QVLOCS, &data::QVVENDOR}) use(*f);
+}
+
+void InvReportsTest::use(files::DataFile& file) {
+  EXPECT_EQ(data::useFile(file), 0) << file.name();
+  used_.push_back(&file);
 }
 
 InvReportsTest::~InvReportsTest() {

@@ -56,6 +56,9 @@ class InvReportsTest : public ::testing::Test {
   ~InvReportsTest() override;
   ui::Headless& ui() { return s.ui(); }
 
+  // Counts the test in as a user of the file, so that it can write records; counted out when
+  // the test ends, or when its reads are made to fail.
+  void use(files::DataFile& file);
   // Records put on file, fields by full name as text, the others blank or zero.
   void put(files::DataFile& file, Fields fields);
   void item(const char* number, const char* location, Fields more = {});

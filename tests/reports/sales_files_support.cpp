@@ -1,19 +1,12 @@
 #include "tests/reports/sales_files_support.h"
 
 #include "data/dictionary.h"
-#include "data/file_use.h"
 
 namespace qv::inv_test {
 
 SalesFilesTest::SalesFilesTest() {
   for (files::DataFile* f : {&data::SALES, &data::DTSALES, &data::CUSTOMER, &data::COMPANY}) {
-    EXPECT_EQ(data::useFile(*f), 0) << f->name();
-  }
-}
-
-SalesFilesTest::~SalesFilesTest() {
-  for (files::DataFile* f : {&data::COMPANY, &data::CUSTOMER, &data::DTSALES, &data::SALES}) {
-    data::releaseFile(*f);
+    use(*f);
   }
 }
 

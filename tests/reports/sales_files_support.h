@@ -11,7 +11,6 @@ namespace qv::inv_test {
 class SalesFilesTest : public InvReportsTest {
  protected:
   SalesFilesTest();
-  ~SalesFilesTest() override;
 
   // Company `cono` with its five heading lines, titles and bottom comment.
   void company(const char* cono);
