@@ -8,6 +8,7 @@
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
+#include "data/item_cost.h"
 #include "engines/process_run.h"
 #include "engines/window_parts.h"
 #include "platform/files/error.h"
@@ -180,10 +181,9 @@ ProcessConfig inventoryRun() {
       PostUnitCost = 0;
       return RowOutcome::done();
     }
-    // The average unit cost before the sale; nothing on hand has no cost to average.
-    double avg = INV->ONHAND != 0 ? INV->TOTCOS / INV->ONHAND : 0;
-    if (!store(PostUnitCost, Number::fromReal(std::isfinite(avg) ? avg : 0), itemText(),
-               "average unit cost", why)) {
+    // The average unit cost before the sale.
+    if (!store(PostUnitCost, Number::fromReal(data::averageUnitCost(INV->TOTCOS, INV->ONHAND)),
+               itemText(), "average unit cost", why)) {
       return RowOutcome::refused(why);
     }
     double q = DTS->QUANTITY;

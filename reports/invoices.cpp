@@ -3,10 +3,7 @@
 
 #include "reports/invoices.h"
 
-#include <charconv>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "data/dictionary.h"
@@ -37,27 +34,6 @@ using engines::value;
 using inv::rightCaption;
 using inv::rightTotal;
 using inv::rightValue;
-
-// A computed figure stored as an Amount, as every store rounds: to two places, half away from
-// zero. A product with a real in it is a real, and is stored as reals are.
-Amount stored(const Number& n) {
-  if (!n.isExact()) return amountOf(n.toReal());
-  Amount a;
-  if (a.trySet(n)) return a;
-  return amountOf(n.toReal());  // beyond every column: its largest value of that sign
-}
-
-// A quantity as the decimal it was typed as: the shortest decimal that reads back as the same
-// real. The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the figure a user checks
-// by hand is 0.495, which stores 0.50.
-Number typed(double quantity) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, quantity, std::chars_format::fixed);
-  if (ec == std::errc()) {
-    if (std::optional<Number> n = Number::parse(std::string_view(buf, end - buf))) return *n;
-  }
-  return Number::fromReal(quantity);  // not a number, or beyond what a decimal holds
-}
 
 // The company's heading lines and bottom comment are centred on the form, whose middle is the
 // middle of the rule across it; a field's x is where its box begins.
@@ -293,13 +269,14 @@ ReportConfig invoiceForm(const Form& f, InvoiceAmounts& amounts) {
 
 InvoiceAmounts lineAmounts(const LineFigures& line) {
   InvoiceAmounts a;
-  a.ITEMTOTAL = stored(typed(line.quantity) * line.unitPrice);
-  a.DISCOUNT = stored(a.ITEMTOTAL.toNumber() * line.deduct);
-  auto net = [&a] { return a.ITEMTOTAL.toNumber() - a.DISCOUNT.toNumber(); };
-  a.TAX1 = stored(net() * line.tax1);
-  a.TAX2 = stored(net() * line.tax2);
-  a.TAX3 = stored(net() * line.tax3);
-  a.INVTOT = stored(net() + a.TAX1.toNumber() + a.TAX2.toNumber() + a.TAX3.toNumber());
+  a.ITEMTOTAL = storedAmount(typedQuantity(line.quantity) * line.unitPrice);
+  a.DISCOUNT = storedAmount(a.ITEMTOTAL.toNumber() * line.deduct);
+  a.NET = storedAmount(a.ITEMTOTAL.toNumber() - a.DISCOUNT.toNumber());
+  const Number net = a.NET.toNumber();
+  a.TAX1 = storedAmount(net * line.tax1);
+  a.TAX2 = storedAmount(net * line.tax2);
+  a.TAX3 = storedAmount(net * line.tax3);
+  a.INVTOT = storedAmount(net + a.TAX1.toNumber() + a.TAX2.toNumber() + a.TAX3.toNumber());
   return a;
 }
 

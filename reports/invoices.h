@@ -26,13 +26,16 @@ namespace qv::reports {
 // The amounts of one invoice line, each stored with two places as it is computed:
 //   ITEMTOTAL  quantity x unit price, multiplied as reals (the quantity is one)
 //   DISCOUNT   ITEMTOTAL x the line's discount fraction
-//   TAX1..3    (ITEMTOTAL - DISCOUNT) x the customer's rate
-//   INVTOT     (ITEMTOTAL - DISCOUNT) + TAX1 + TAX2 + TAX3
+//   NET        ITEMTOTAL - DISCOUNT
+//   TAX1..3    NET x the customer's rate
+//   INVTOT     NET + TAX1 + TAX2 + TAX3
 // Every step uses the stored values of the steps before it, so the totals, which add the stored
-// values line by line, can differ by cents from a figure taken over the invoice as a whole.
+// values line by line, can differ by cents from a figure taken over the invoice as a whole. The
+// sales report prints the same amounts, the net among them.
 struct InvoiceAmounts {
   Amount ITEMTOTAL;
   Amount DISCOUNT;
+  Amount NET;
   Amount TAX1;
   Amount TAX2;
   Amount TAX3;

@@ -13,7 +13,11 @@ namespace qv::inv_test {
 
 namespace {
 
-constexpr const char* kProgress = "Printing Report";
+// The progress window of a direct report, and of a previewed one.
+rt::Window* progressWindow(ui::Headless& ui) {
+  rt::Window* w = ui.find("Printing Report");
+  return w ? w : ui.find("Generating Report");
+}
 
 std::string trimmed(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
@@ -75,13 +79,23 @@ std::string today() {
   return Picture::parse("d1")->format(cellOf(d));
 }
 
+std::string withoutToday(std::string s) {
+  const std::string date = "\"" + today() + "\"";
+  for (size_t at = s.find(date); at != std::string::npos; at = s.find(date, at)) {
+    s.replace(at, date.size(), "\"<today>\"");
+  }
+  return s;
+}
+
 InvReportsTest::InvReportsTest() {
   print::setPrintService(&printer);
   print::currentPrinter() = print::PrinterSettings{};
-  for (files::DataFile* f : {&data::QVINV, &data::QVLOCS, &data::QVVENDOR}) {
-    EXPECT_EQ(data::useFile(*f), 0) << f->name();
-    used_.push_back(f);
-  }
+  for (files::DataFile* f : {&data::QVINV, &data::QVLOCS, &data::QVVENDOR}) use(*f);
+}
+
+void InvReportsTest::use(files::DataFile& file) {
+  EXPECT_EQ(data::useFile(file), 0) << file.name();
+  used_.push_back(&file);
 }
 
 InvReportsTest::~InvReportsTest() {
@@ -133,7 +147,7 @@ void InvReportsTest::start(const char* procedure) {
 
 void InvReportsTest::finishReport() {
   for (int tick = 0; tick < 10000; ++tick) {
-    rt::Window* progress = ui().find(kProgress);
+    rt::Window* progress = progressWindow(ui());
     if (!progress || ui().hasMessage()) return;
     ui().fireTimer(*progress);
   }

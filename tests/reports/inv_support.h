@@ -46,6 +46,9 @@ Lines linesOf(const print::Page& page);
 Lines linesOf(const std::vector<print::Page>& pages);
 // The run date as the reports print it ("d1").
 std::string today();
+// A page description with the run date in quotes replaced by "<today>": the golden files hold
+// its place, since it changes every day.
+std::string withoutToday(std::string description);
 
 class InvReportsTest : public ::testing::Test {
  protected:
@@ -53,6 +56,9 @@ class InvReportsTest : public ::testing::Test {
   ~InvReportsTest() override;
   ui::Headless& ui() { return s.ui(); }
 
+  // Counts the test in as a user of the file, so that it can write records; counted out when
+  // the test ends, or when its reads are made to fail.
+  void use(files::DataFile& file);
   // Records put on file, fields by full name as text, the others blank or zero.
   void put(files::DataFile& file, Fields fields);
   void item(const char* number, const char* location, Fields more = {});
@@ -64,7 +70,8 @@ class InvReportsTest : public ::testing::Test {
   // Presses Print on the prompt in front and runs the report it starts to its end, firing the
   // progress window's timer; the prompt is in front again afterwards (or a message).
   void print();
-  // Runs a report already started (its progress window in front) to its end.
+  // Runs a report already started (its progress window in front) to its end, or to its
+  // preview.
   void finishReport();
 
   // The pages of the one job printed since the last call (empty when nothing was printed).

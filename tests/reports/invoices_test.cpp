@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
+#include "tests/reports/sales_files_support.h"
 #include "tests/support/shell_command.h"
 
 using namespace qv;
@@ -36,7 +37,7 @@ struct LineCase {
   const char* name;
   double quantity;
   const char *price, *deduct, *tax1, *tax2, *tax3;
-  const char *itemTotal, *discount, *t1, *t2, *t3, *invTot;
+  const char *itemTotal, *discount, *net, *t1, *t2, *t3, *invTot;
 };
 
 Number num(const char* s) { return *Number::parse(s); }
@@ -49,6 +50,7 @@ TEST_P(LineAmounts, EachAmountIsStoredWithTwoPlacesBeforeTheNextUsesIt) {
       {c.quantity, num(c.price), num(c.deduct), num(c.tax1), num(c.tax2), num(c.tax3)});
   EXPECT_EQ(a.ITEMTOTAL.toString(), c.itemTotal);
   EXPECT_EQ(a.DISCOUNT.toString(), c.discount);
+  EXPECT_EQ(a.NET.toString(), c.net);
   EXPECT_EQ(a.TAX1.toString(), c.t1);
   EXPECT_EQ(a.TAX2.toString(), c.t2);
   EXPECT_EQ(a.TAX3.toString(), c.t3);
@@ -60,84 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 5.997 is stored as 6.00 and the tax is taken on 53.97: 3.2382 stores 3.24.
         LineCase{"TenPerCentOffAndOneTax", 3, "19.99", "0.1000", "0.0600", "0", "0", "59.97",
-                 "6.00", "3.24", "0.00", "0.00", "57.21"},
+                 "6.00", "53.97", "3.24", "0.00", "0.00", "57.21"},
         // Each tax rounds on its own: three taxes of 0.005 each add 0.03, not 0.02 (0.015).
         LineCase{"ThreeTaxesRoundEachOnItsOwn", 1, "1.00", "0", "0.0050", "0.0050", "0.0050",
-                 "1.00", "0.00", "0.01", "0.01", "0.01", "1.03"},
+                 "1.00", "0.00", "1.00", "0.01", "0.01", "0.01", "1.03"},
         // A quantity with places is taken as typed: 0.5 x 0.99 = 0.495 stores 0.50 (as reals
         // the product is a hair under 0.495).
         LineCase{"AHalfQuantityRoundsItsTotalHalfUp", 0.5, "0.99", "0", "0", "0", "0", "0.50",
-                 "0.00", "0.00", "0.00", "0.00", "0.50"},
+                 "0.00", "0.50", "0.00", "0.00", "0.00", "0.50"},
         // A returned line: every amount negative, rounded away from zero as every store does.
         LineCase{"AReturnIsNegativeThroughout", -3, "19.99", "0.1000", "0.0600", "0", "0", "-59.97",
-                 "-6.00", "-3.24", "0.00", "0.00", "-57.21"},
+                 "-6.00", "-53.97", "-3.24", "0.00", "0.00", "-57.21"},
         // A whole discount leaves nothing to tax.
         LineCase{"AFullDiscountLeavesNothingToTax", 2, "7.25", "1.0000", "0.0825", "0.0100", "0",
-                 "14.50", "14.50", "0.00", "0.00", "0.00", "0.00"}),
+                 "14.50", "14.50", "0.00", "0.00", "0.00", "0.00", "0.00"}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 // ---- printed invoices ----
 
-class Invoices : public InvReportsTest {
+class Invoices : public SalesFilesTest {
  protected:
-  Invoices() {
-    for (files::DataFile* f : {&data::SALES, &data::DTSALES, &data::CUSTOMER, &data::COMPANY}) {
-      EXPECT_EQ(data::useFile(*f), 0) << f->name();
-    }
-  }
-  ~Invoices() override {
-    for (files::DataFile* f : {&data::COMPANY, &data::CUSTOMER, &data::DTSALES, &data::SALES}) {
-      data::releaseFile(*f);
-    }
-  }
-
-  void company(const char* cono) {
-    put(data::COMPANY, {{"COM:CONO", cono},
-                        {"COM:CO1", "Harbour Hardware Ltd"},
-                        {"COM:CO2", "12 Quay Street"},
-                        {"COM:CO3", "Bristol BS1 4RB"},
-                        {"COM:CO4", "Telephone 0117 496 0000"},
-                        {"COM:CO5", "Registered in England 0123456"},
-                        {"COM:INVTITLE", "INVOICE"},
-                        {"COM:COL", "Terms: 30 days net"},
-                        {"COM:COR", "Thank you for your order"},
-                        {"COM:INVBOTTOMCOMMENT", "Please quote the invoice number"}});
-  }
-  void customer(const char* number, const char* name, const char* tax1 = "0.0600",
-                const char* tax2 = "0", const char* tax3 = "0") {
-    put(data::CUSTOMER, {{"CUS:CUSTNUMBER", number},
-                         {"CUS:COMPANY", name},
-                         {"CUS:ADDRESS", "4 Mill Lane"},
-                         {"CUS:ADDRESS2", "Unit 7"},
-                         {"CUS:CITYSTZIP", "Ashford, KY 40601"},
-                         {"CUS:DEDUCTDESC", "Discount"},
-                         {"CUS:TAX1", tax1},
-                         {"CUS:TAX1DESC", "State Tax"},
-                         {"CUS:TAX2", tax2},
-                         {"CUS:TAX2DESC", "County Tax"},
-                         {"CUS:TAX3", tax3},
-                         {"CUS:TAX3DESC", "City Tax"}});
-  }
-  void product(const char* number, const char* desc, const char* unit) {
-    put(data::QVINV, {{"INV:NUM", number}, {"INV:DESC", desc}, {"INV:UNIT", unit}});
-  }
-  void sale(const char* number, const char* customer, const char* cono = "1") {
-    data::SALES.clear();
-    ASSERT_TRUE(data::SALES.field("SAL:INVOICENUMBER")->cell.setText(number));
-    data::SAL->CUSTNUMBER = customer;
-    data::SAL->CONO = cono;
-    data::SAL->INVOICEDATE = *Date::fromYmd(2026, 11, 30);
-    ASSERT_EQ(data::SALES.add(), 0) << number;
-  }
-  void line(const char* invoice, const char* item, const char* quantity, const char* price,
-            const char* deduct = "0", const char* unit = "PR") {
-    put(data::DTSALES, {{"DTS:INVOICENUMBER", invoice},
-                        {"DTS:NUM", item},
-                        {"DTS:QUANTITY", quantity},
-                        {"DTS:UNIT", unit},
-                        {"DTS:UNITPRICE", price},
-                        {"DTS:DEDUCT", deduct}});
-  }
   // The sample: one customer, one company, one line of 3 x 19.99 at ten per cent off.
   void sample() {
     company("1");

@@ -177,9 +177,11 @@ int ReportTest::runOut(const std::string& procedure) {
   return ticks;
 }
 
-std::vector<print::Page> ReportTest::previewedPages() {
+std::vector<print::Page> ReportTest::previewedPages() { return pagesInPreview(ui()); }
+
+std::vector<print::Page> pagesInPreview(ui::Headless& ui) {
   std::vector<print::Page> pages;
-  if (!PreviewQueue || !preview()) {
+  if (!PreviewQueue || !ui.find("Print Preview")) {
     ADD_FAILURE() << "no preview is open";
     return pages;
   }

@@ -30,6 +30,8 @@ std::string describeLayout(const engines::ReportLayout& layout);
 std::string describePages(const std::vector<print::Page>& pages);
 // Compares `actual` with the golden file `name`, or writes it under QV_UPDATE_GOLDEN.
 void expectGolden(const std::string& name, const std::string& actual);
+// The pages of the preview the front-end shows (a failure when no preview is open).
+std::vector<print::Page> pagesInPreview(ui::Headless& ui);
 
 class ReportTest : public ::testing::Test {
  public:
