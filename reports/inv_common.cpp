@@ -1,8 +1,10 @@
 #include "reports/inv_common.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "data/dictionary.h"
 #include "platform/values/picture.h"
@@ -19,6 +21,22 @@ Amount amountOf(double value) {
   // the column's "#" signs like the value itself would.
   const int64_t largest = 999'999'999'999'999'999;
   return Amount::fromRaw(value < 0 ? -largest : largest);
+}
+
+Amount stored(const Number& n) {
+  if (!n.isExact()) return amountOf(n.toReal());
+  Amount a;
+  if (a.trySet(n)) return a;
+  return amountOf(n.toReal());
+}
+
+Number typed(double value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec == std::errc()) {
+    if (std::optional<Number> n = Number::parse(std::string_view(buf, end - buf))) return *n;
+  }
+  return Number::fromReal(value);
 }
 
 Amount unitCost(double totalCost, double onHand) {

@@ -25,6 +25,7 @@
 #include "engines/report_run.h"
 #include "engines/update_form.h"
 #include "platform/values/decimal.h"
+#include "platform/values/number.h"
 #include "platform/values/text.h"
 
 namespace qv::reports {
@@ -80,6 +81,16 @@ using Amount = Decimal<18, 2>;
 // A figure computed as a real, stored as an Amount. Not a number (a record damaged elsewhere)
 // gives 0; a value beyond the Amount's range gives its largest value of that sign.
 Amount amountOf(double value);
+
+// A computed figure stored as an Amount, as every store rounds: to two places, half away from
+// zero. A product with a real in it is a real, and is stored as reals are; beyond every column it
+// is the Amount's largest value of that sign.
+Amount stored(const Number& value);
+
+// A real as the decimal it was typed as: the shortest decimal that reads back as the same real.
+// The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the figure a user checks by hand
+// is 0.495, which stores 0.50. Not a number, or beyond what a decimal holds: the real itself.
+Number typed(double value);
 
 // The average unit cost of the stock on hand, INV:TOTCOS / INV:ONHAND. With nothing on hand
 // the division means nothing, and the unit cost is 0: a plain figure that adds nothing

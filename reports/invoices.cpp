@@ -3,8 +3,6 @@
 
 #include "reports/invoices.h"
 
-#include <charconv>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,27 +35,6 @@ using engines::value;
 using inv::rightCaption;
 using inv::rightTotal;
 using inv::rightValue;
-
-// A computed figure stored as an Amount, as every store rounds: to two places, half away from
-// zero. A product with a real in it is a real, and is stored as reals are.
-Amount stored(const Number& n) {
-  if (!n.isExact()) return amountOf(n.toReal());
-  Amount a;
-  if (a.trySet(n)) return a;
-  return amountOf(n.toReal());  // beyond every column: its largest value of that sign
-}
-
-// A quantity as the decimal it was typed as: the shortest decimal that reads back as the same
-// real. The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the figure a user checks
-// by hand is 0.495, which stores 0.50.
-Number typed(double quantity) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, quantity, std::chars_format::fixed);
-  if (ec == std::errc()) {
-    if (std::optional<Number> n = Number::parse(std::string_view(buf, end - buf))) return *n;
-  }
-  return Number::fromReal(quantity);  // not a number, or beyond what a decimal holds
-}
 
 // The company's heading lines and bottom comment are centred on the form, whose middle is the
 // middle of the rule across it; a field's x is where its box begins.

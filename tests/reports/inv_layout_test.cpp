@@ -26,15 +26,6 @@ namespace fs = std::filesystem;
 using qv::testing::quoted;
 using qv::testing::run;
 
-// The run date changes every day; the golden files hold its place.
-std::string withoutToday(std::string s) {
-  const std::string date = "\"" + today() + "\"";
-  for (size_t at = s.find(date); at != std::string::npos; at = s.find(date, at)) {
-    s.replace(at, date.size(), "\"<today>\"");
-  }
-  return s;
-}
-
 class InvLayouts : public InvReportsTest {
  protected:
   void SetUp() override {

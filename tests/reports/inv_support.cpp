@@ -75,6 +75,14 @@ std::string today() {
   return Picture::parse("d1")->format(cellOf(d));
 }
 
+std::string withoutToday(std::string s) {
+  const std::string date = "\"" + today() + "\"";
+  for (size_t at = s.find(date); at != std::string::npos; at = s.find(date, at)) {
+    s.replace(at, date.size(), "\"<today>\"");
+  }
+  return s;
+}
+
 InvReportsTest::InvReportsTest() {
   print::setPrintService(&printer);
   print::currentPrinter() = print::PrinterSettings{};

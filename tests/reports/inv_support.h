@@ -46,6 +46,9 @@ Lines linesOf(const print::Page& page);
 Lines linesOf(const std::vector<print::Page>& pages);
 // The run date as the reports print it ("d1").
 std::string today();
+// A described page with the run date, which changes every day, as "<today>": the golden files
+// hold its place.
+std::string withoutToday(std::string described);
 
 class InvReportsTest : public ::testing::Test {
  protected:
