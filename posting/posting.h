@@ -15,6 +15,18 @@
 //
 // Values: a total that does not fit its field refuses the row (the record and field named), so
 // the tick is undone and the posting stops; no value ends the program.
+//
+// The purchase posting: the prompt PURCHASEANS (from the frame's Purchs menu) runs the process
+//
+//   PROCESSPURCHASES  every purchase line's cost added to its supplier and its item, its quantity
+//                     to the item's stock, its new price taken over, the quantity on order
+//                     lowered when the line says so, and the line deleted;
+//
+// whose end work empties the purchase invoice headers once no line is left to post. The line is
+// deleted in the same transaction as its posting, so a line on file is a line not posted: a run
+// stopped at any moment and run again posts every line exactly once, and a run that did not post
+// every line leaves the headers where they are. A real total that would pass the largest number
+// (or stop being one) refuses its line the same way.
 
 namespace qv::posting {
 
@@ -22,5 +34,8 @@ void SALPROCESSPR();
 void PROCESSSALES();
 void PROCESSSALES2();
 void PROCESSSALES3();
+
+void PURCHASEANS();
+void PROCESSPURCHASES();
 
 }  // namespace qv::posting

@@ -10,14 +10,11 @@
 #include "data/file_use.h"
 #include "data/item_cost.h"
 #include "engines/process_run.h"
-#include "engines/window_parts.h"
 #include "platform/files/error.h"
-#include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
-#include "platform/runtime/runtime.h"
-#include "platform/runtime/window.h"
 #include "platform/values/decimal.h"
 #include "posting/posting.h"
+#include "posting/posting_parts.h"
 #include "posting/posting_state.h"
 #include "shell/globals.h"
 #include "shell/procedure.h"
@@ -26,7 +23,6 @@ namespace qv::posting {
 
 namespace {
 
-using namespace engines::parts;
 using data::CUS;
 using data::CUSTOMER;
 using data::DTS;
@@ -44,26 +40,6 @@ using engines::RowOutcome;
 
 constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 3;
 
-// Stores a value into a decimal field, or says which field of which record it does not fit.
-template <int D, int P>
-bool store(Decimal<D, P>& field, const Number& value, const std::string& record, const char* name,
-           std::string& why) {
-  if (field.trySet(value)) return true;
-  why = "the " + std::string(name) + " of " + record + " would become " + value.toString() +
-        ", past its largest value " + decimal::largest(D, P) + ".";
-  return false;
-}
-// The same for a real field: a result that is not a finite number is refused.
-bool store(Real& field, double value, const std::string& record, const char* name,
-           std::string& why) {
-  if (std::isfinite(value)) {
-    field = value;
-    return true;
-  }
-  why = "the " + std::string(name) + " of " + record + " would not be a number.";
-  return false;
-}
-
 std::string customerText() { return "customer " + CUS->CUSTNUMBER.str(); }
 std::string itemText() { return "item " + INV->NUM.str(); }
 std::string lineText() {
@@ -77,17 +53,6 @@ bool lineAmounts(std::string& why) {
     return false;
   }
   return store(PostNet, PostGross - PostGross * DTS->DEDUCT, lineText(), "net amount", why);
-}
-
-std::string lastErrorText() {
-  const files::Status& s = files::lastError();
-  std::string t(files::errorText(s.code));
-  if (!s.driverMessage.empty()) t += ": " + s.driverMessage;
-  return t;
-}
-
-std::string writeFailed(const std::string& what) {
-  return what + " could not be written (" + lastErrorText() + ").";
 }
 
 RowOutcome saveState(ProcessRun& run, int stageAtEnd) {
@@ -250,20 +215,7 @@ ProcessConfig customersRun() {
   return c;
 }
 
-// Empties a file opened for this alone: false when anyone else, here or at another station,
-// still uses it.
-bool purge(files::DataFile& file) {
-  if (data::useCountOf(file) > 0 || file.isOpen()) return false;
-  if (file.open(files::kOpenExclusive) != files::kOk) return false;
-  bool ok = file.empty() == files::kOk;
-  (void)file.close();
-  if (ok) (void)file.rebuildKeys();
-  return ok;
-}
-
-void say(const std::string& text, rt::Icon icon = rt::Icon::Exclamation) {
-  rt::Runtime::current().message(text, "Process Sales", icon, rt::BUTTON_OK, rt::BUTTON_OK);
-}
+void say(const std::string& text) { posting::say(text, "Process Sales"); }
 
 // What a stopped posting has posted and what not, from its state.
 std::string notPosted() {
@@ -283,7 +235,7 @@ std::string notPosted() {
 
 // The three runs and the purge, from where an earlier posting stopped. Runs with the prompt's
 // hold on DTSALES, which the purge lets go.
-void post(bool& holding) {
+void post(PromptHold& hold) {
   auto stateLost = [] {
     say("The posting stopped: its state cannot be read or written (" + lastErrorText() +
         "). Nothing more was posted; Process again to go on from where it stopped.");
@@ -314,13 +266,10 @@ void post(bool& holding) {
     stage = PST->STAGE;
   }
   // Every line posted: the invoice files are emptied, the prompt's own hold let go for it.
-  if (holding) {
-    data::releaseFile(DTSALES);
-    holding = false;
-  }
-  bool lines = purge(DTSALES);
-  bool invoices = lines && purge(SALES);
-  if (data::useFile(DTSALES) == files::kOk) holding = true;
+  hold.release();
+  bool lines = purgeFile(DTSALES) == Purged::Done;
+  bool invoices = lines && purgeFile(SALES) == Purged::Done;
+  hold.retake();
   if (!lines || !invoices) {
     say(std::string("The sales were posted, but the invoice files were not purged: ") +
         (lines ? "SALES" : "DTSALES") +
@@ -331,28 +280,6 @@ void post(bool& holding) {
   if (savePostState() != files::kOk) stateLost();
 }
 
-rt::WindowDesc promptWindow() {
-  rt::WindowDesc d;
-  d.name = "SALPROCESSPR";
-  d.title = "PROCESS SALES";
-  d.at = {0, 0, 200, 110};
-  d.centred = true;
-  const char* lines[] = {"This procedure will process invoice sales to the",
-                         "inventory and customer files.  It will also purge the",
-                         "sales transactions.",
-                         "Make sure you have printed invoices and all ",
-                         "needed invoice sales reports before proceeding",
-                         "with this procedure."};
-  int y = 8;
-  for (const char* text : lines) {
-    d.controls.push_back(prompt("", text, {10, y, 185, 10}));
-    y += 11;
-  }
-  d.controls.push_back(button("?OK", "Process", {45, 85, 50, 15}, true));
-  d.controls.push_back(button("?CANCEL", "Cancel", {105, 85, 50, 15}));
-  return d;
-}
-
 }  // namespace
 
 void PROCESSSALES() { engines::RunProcess(receivablesRun()); }
@@ -360,22 +287,13 @@ void PROCESSSALES2() { engines::RunProcess(inventoryRun()); }
 void PROCESSSALES3() { engines::RunProcess(customersRun()); }
 
 void SALPROCESSPR() {
-  ProcedureFrame self;
-  bool holding = data::useFile(DTSALES) == files::kOk;
-  self.atExit([&holding] {
-    if (holding) data::releaseFile(DTSALES);
-    closePostState();
-  });
-  rt::Window w(promptWindow());
-  int ok = w.feq("?OK"), cancel = w.feq("?CANCEL");
-  while (w.accept()) {
-    if (w.event() != rt::EVENT_ACCEPTED) continue;
-    if (w.field() == ok) {
-      post(holding);
-    } else if (w.field() == cancel) {
-      w.close();
-    }
-  }
+  runPrompt(
+      promptWindow("SALPROCESSPR", "PROCESS SALES",
+                   {"This procedure will process invoice sales to the",
+                    "inventory and customer files.  It will also purge the", "sales transactions.",
+                    "Make sure you have printed invoices and all ",
+                    "needed invoice sales reports before proceeding", "with this procedure."}),
+      DTSALES, post, closePostState);
 }
 
 QV_PROCEDURE(SALPROCESSPR);

@@ -92,9 +92,9 @@ Amount unitCost(double totalCost, double onHand);
 // reals are (amountOf).
 Amount storedAmount(const Number& n);
 
-// A quantity (a real field) as the decimal it was typed as: the shortest decimal that reads back
-// as the same real. The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the figure a
-// user checks by hand is 0.495, which stores 0.50.
+// A real field (a quantity, a unit cost) as the decimal it was typed as: the shortest decimal that
+// reads back as the same real. The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the
+// figure a user checks by hand is 0.495, which stores 0.50.
 Number typedQuantity(double quantity);
 
 }  // namespace qv::reports

@@ -17,12 +17,7 @@ namespace {
 
 // The other station keeps the invoices open until released.
 int holdInvoices(const std::filesystem::path& dir) {
-  qv::testing::Station other(dir);
-  if (data::useFile(data::SALES) != 0) return 2;
-  qv::testing::reportReady();
-  qv::testing::waitForRelease();
-  data::releaseFile(data::SALES);
-  return 0;
+  return posting_test::holdInStation(dir, data::SALES);
 }
 QV_STATION_SCENARIO("posting-hold-invoices", holdInvoices);
 

@@ -3,27 +3,56 @@
 #include <algorithm>
 
 #include "data/dictionary.h"
+#include "data/file_use.h"
 #include "platform/runtime/procedures.h"
 #include "posting/posting_state.h"
 #include "shell/globals.h"
+#include "tests/support/other_station.h"
+#include "tests/support/purchase_support.h"
 
 namespace qv::posting_test {
 
 using namespace data;
 
-namespace {
-constexpr const char* kRuns[] = {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
-                                 "PROCESSSALES3$PROGRESSWINDOW"};
-}  // namespace
+const Posting& salesPosting() {
+  static const Posting p{Posting::Sales,
+                         "Sales",
+                         "SALPROCESSPR",
+                         "SALPROCESSPR",
+                         "post-sales",
+                         {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
+                          "PROCESSSALES3$PROGRESSWINDOW"},
+                         {&DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"},
+                         {&SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"}};
+  return p;
+}
 
-rt::Window* postingRun(ui::Headless& ui) {
-  for (const char* name : kRuns)
+const Posting& purchasePosting() {
+  static const Posting p{Posting::Purchases,
+                         "Purchases",
+                         "PURCHASEANS",
+                         "PURCHASEANS$FORMWINDOW",
+                         "post-purchases",
+                         {"PROCESSPURCHASES$PROGRESSWINDOW"},
+                         {&DTPURCHASES, "DTP:KEYPURCHNUMBER", "DTP:NUM"},
+                         {&PURCHASE, "PUR:KEYPURCHNUMBER", "PUR:INVOICENO"}};
+  return p;
+}
+
+std::vector<const Posting*> everyPosting() { return {&salesPosting(), &purchasePosting()}; }
+
+std::string postingName(const ::testing::TestParamInfo<const Posting*>& info) {
+  return info.param->name;
+}
+
+rt::Window* postingRun(ui::Headless& ui, const Posting& posting) {
+  for (const std::string& name : posting.runs)
     if (rt::Window* w = ui.find(name)) return w;
   return nullptr;
 }
 
-void postThrough(qv::testing::Station& station) {
-  rt::ProcedureFn prompt = rt::findProcedure("SALPROCESSPR");
+void postThrough(qv::testing::Station& station, const Posting& posting) {
+  rt::ProcedureFn prompt = rt::findProcedure(posting.prompt);
   station.runtime().start([prompt] {
     ProcRequest = 0;
     prompt();
@@ -34,7 +63,7 @@ void postThrough(qv::testing::Station& station) {
   for (;;) {
     if (ui.hasMessage()) {
       ui.answer(rt::BUTTON_OK);
-    } else if (rt::Window* w = postingRun(ui)) {
+    } else if (rt::Window* w = postingRun(ui, posting)) {
       ui.fireTimer(*w);
     } else {
       break;
@@ -43,9 +72,18 @@ void postThrough(qv::testing::Station& station) {
   ui.press("?CANCEL");
 }
 
+int holdInStation(const std::filesystem::path& dir, files::DataFile& file) {
+  qv::testing::Station other(dir);
+  if (data::useFile(file) != 0) return 2;
+  qv::testing::reportReady();
+  qv::testing::waitForRelease();
+  data::releaseFile(file);
+  return 0;
+}
+
 void PostingTest::SetUp() {
   SalesTest::SetUp();
-  use({&RECEIVE});
+  use({&RECEIVE, &QVVENDOR, &PURCHASE, &DTPURCHASES});
 }
 
 void PostingTest::taxedCustomer(const char* number, const char* tax1, const char* tax2,
@@ -59,7 +97,25 @@ void PostingTest::taxedCustomer(const char* number, const char* tax1, const char
                  {"CUS:CURRREC", currrec}});
 }
 
-rt::Window* PostingTest::running() { return postingRun(ui()); }
+void PostingTest::supplier(const char* number, const char* period, const char* todate) {
+  put(QVVENDOR, {{"VEN:VNUM", number},
+                 {"VEN:VNAME", "Maker"},
+                 {"VEN:PERIOD", period},
+                 {"VEN:TODATE", todate}});
+}
+
+void PostingTest::stockItem(const char* number, const char* onhand, const char* totcos,
+                            const char* onorder, const char* price, const char* lastCost) {
+  put(QVINV, {{"INV:NUM", number},
+              {"INV:DESC", "Stock"},
+              {"INV:ONHAND", onhand},
+              {"INV:TOTCOS", totcos},
+              {"INV:ONORD", onorder},
+              {"INV:PRICE", price},
+              {"INV:LASCOS", lastCost}});
+}
+
+rt::Window* PostingTest::running() { return postingRun(ui(), *posting); }
 
 void PostingTest::runOut() {
   while (rt::Window* w = running()) {
@@ -70,17 +126,18 @@ void PostingTest::runOut() {
 
 void PostingTest::releaseInvoices() {
   if (released_) return;
-  release({&DTSALES, &SALES});
+  release({posting->lines.file});
+  release({posting->headers.file});
   released_ = true;
 }
 
 void PostingTest::process() {
   releaseInvoices();
-  // Started by name, as the frame's Sales menu does.
-  rt::ProcedureFn prompt = rt::findProcedure("SALPROCESSPR");
+  // Started by name, as the frame's menu does.
+  rt::ProcedureFn prompt = rt::findProcedure(posting->prompt);
   ASSERT_NE(prompt, nullptr);
   start(prompt);
-  ASSERT_NE(ui().find("SALPROCESSPR"), nullptr);
+  ASSERT_NE(ui().find(posting->window), nullptr);
   ui().press("?OK");
   runOut();
 }
@@ -97,14 +154,29 @@ void PostingTest::postAll() {
 }
 
 void PostingTest::releaseAll() {
-  release({&COMPANY, &CUSTOMER, &QVINV, &RECEIVE});
+  release({&COMPANY, &CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
   releaseInvoices();
+  for (const Posting* p : everyPosting()) {
+    if (p == posting) continue;
+    release({p->lines.file});
+    release({p->headers.file});
+  }
 }
 
 void PostingTest::freshBooks(int invoices, int lines) {
-  posting::POSTSTATE.attach(DTSALES.storage());
-  for (files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE, &posting::POSTSTATE})
+  qv::posting::POSTSTATE.attach(DTSALES.storage());
+  for (files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE, &qv::posting::POSTSTATE,
+                             &QVVENDOR, &PURCHASE, &DTPURCHASES}) {
     ASSERT_EQ(f->create(), files::kOk) << f->name();
+  }
+  if (posting->kind == Posting::Sales) {
+    salesBooks(invoices, lines);
+  } else {
+    purchaseBooks(invoices, lines);
+  }
+}
+
+void PostingTest::salesBooks(int invoices, int lines) {
   use({&CUSTOMER, &QVINV, &SALES, &DTSALES});
   taxedCustomer("C1", "0.05", "0.01", "0");
   taxedCustomer("C2", "0", "0.0725", "0.01");
@@ -125,10 +197,35 @@ void PostingTest::freshBooks(int invoices, int lines) {
   release({&CUSTOMER, &QVINV, &SALES, &DTSALES});
 }
 
+void PostingTest::purchaseBooks(int invoices, int lines) {
+  use({&QVINV, &QVVENDOR, &PURCHASE, &DTPURCHASES});
+  supplier("S1", "120.50", "980.25");
+  supplier("S2");
+  // S9 is not on file.
+  stockItem("P1", "100", "250", "40", "3.99", "2.40");
+  stockItem("P2", "0", "0", "0", "12.50");
+  stockItem("P3", "12", "30.36", "5", "4.25");
+  const char* who[] = {"S1", "S2", "S9"};
+  const char* what[] = {"P1", "P2", "P3", "GONE"};
+  const char* price[] = {"0", "4.125", "0", "13.5"};
+  for (int i = 1; i <= invoices; ++i) {
+    purchase_test::addPurchase({.number = i, .supplier = who[i % 3]});
+    for (int l = 0; l < lines; ++l) {
+      purchase_test::addPurchaseLine({.invoice = i,
+                                      .item = what[(i + l) % 4],
+                                      .quantity = static_cast<double>(l % 7 + 1),
+                                      .unitCost = 1.37 + 0.11 * (l % 5),
+                                      .newPrice = price[l % 4],
+                                      .onOrder = l % 3 ? "Y" : "N"});
+    }
+  }
+  release({&QVINV, &QVVENDOR, &PURCHASE, &DTPURCHASES});
+}
+
 PostingTotals PostingTest::totals() {
-  use({&CUSTOMER, &QVINV, &RECEIVE});
-  PostingTotals t{receivables(), customers(), items()};
-  release({&CUSTOMER, &QVINV, &RECEIVE});
+  use({&CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
+  PostingTotals t{receivables(), customers(), suppliers(), items(), purchasedItems()};
+  release({&CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
   return t;
 }
 
@@ -151,11 +248,29 @@ Rows PostingTest::items() {
                  "INV:YRSAL", "INV:PDCOST", "INV:YRCOST"});
 }
 
+Rows PostingTest::suppliers() {
+  return onFile(QVVENDOR, "VEN:VNUMNDX", {"VEN:VNUM", "VEN:PERIOD", "VEN:TODATE"});
+}
+
+Rows PostingTest::purchasedItems() {
+  return onFile(QVINV, "INV:INVNDX",
+                {"INV:NUM", "INV:ONHAND", "INV:TOTCOS", "INV:PDPUR", "INV:YRPUR", "INV:PDQPUR",
+                 "INV:YRQPUR", "INV:PRICE", "INV:ONORD", "INV:LASCOS"});
+}
+
 Rows PostingTest::fileRecords(files::DataFile& f, const char* key, const char* field) {
   use({&f});
   Rows r = onFile(f, key, {field});
   release({&f});
   return r;
+}
+
+Rows PostingTest::linesLeft() {
+  return fileRecords(*posting->lines.file, posting->lines.key, posting->lines.field);
+}
+
+Rows PostingTest::headersLeft() {
+  return fileRecords(*posting->headers.file, posting->headers.key, posting->headers.field);
 }
 
 }  // namespace qv::posting_test
