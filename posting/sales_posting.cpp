@@ -7,7 +7,6 @@
 #include <string>
 
 #include "data/dictionary.h"
-#include "data/file_use.h"
 #include "data/item_cost.h"
 #include "engines/process_run.h"
 #include "platform/files/error.h"
