@@ -18,6 +18,7 @@
 #include "platform/values/decimal.h"
 #include "posting/posting.h"
 #include "posting/posting_state.h"
+#include "posting/stores.h"
 #include "shell/globals.h"
 #include "shell/procedure.h"
 
@@ -41,28 +42,6 @@ using engines::ProcessRun;
 using engines::ProgressKind;
 using engines::RowOutcome;
 
-constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 3;
-
-// Stores a value into a decimal field, or says which field of which record it does not fit.
-template <int D, int P>
-bool store(Decimal<D, P>& field, const Number& value, const std::string& record, const char* name,
-           std::string& why) {
-  if (field.trySet(value)) return true;
-  why = "the " + std::string(name) + " of " + record + " would become " + value.toString() +
-        ", past its largest value " + decimal::largest(D, P) + ".";
-  return false;
-}
-// The same for a real field: a result that is not a finite number is refused.
-bool store(Real& field, double value, const std::string& record, const char* name,
-           std::string& why) {
-  if (std::isfinite(value)) {
-    field = value;
-    return true;
-  }
-  why = "the " + std::string(name) + " of " + record + " would not be a number.";
-  return false;
-}
-
 std::string customerText() { return "customer " + CUS->CUSTNUMBER.str(); }
 std::string itemText() { return "item " + INV->NUM.str(); }
 std::string lineText() {
@@ -76,17 +55,6 @@ bool lineAmounts(std::string& why) {
     return false;
   }
   return store(PostNet, PostGross - PostGross * DTS->DEDUCT, lineText(), "net amount", why);
-}
-
-std::string lastErrorText() {
-  const files::Status& s = files::lastError();
-  std::string t(files::errorText(s.code));
-  if (!s.driverMessage.empty()) t += ": " + s.driverMessage;
-  return t;
-}
-
-std::string writeFailed(const std::string& what) {
-  return what + " could not be written (" + lastErrorText() + ").";
 }
 
 RowOutcome saveState(ProcessRun& run, int stageAtEnd) {

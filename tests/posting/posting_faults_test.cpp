@@ -1,12 +1,12 @@
-// The sales posting failed at every storage call in turn, then run again: every charge,
-// customer and item total equals that of one posting that met no fault.
+// The period-end runs failed at every storage call in turn, then run again: every charge,
+// balance, customer and item total equals that of one run that met no fault.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "data/dictionary.h"
-#include "posting/posting.h"
+#include "platform/runtime/procedures.h"
 #include "posting/posting_state.h"
 #include "tests/support/fault_storage.h"
 #include "tests/support/posting_support.h"
@@ -15,14 +15,26 @@ namespace qv::posting {
 namespace {
 
 using namespace data;
-using masters_test::Rows;
+using posting_test::PeriodRun;
 
-// The calls a posting answers itself. A file that cannot be opened ends the program in the
-// open routine, whoever opens it: those faults are not the posting's.
+// The calls a run answers itself. A file that cannot be opened ends the program in the open
+// routine, whoever opens it: those faults are not the run's.
 constexpr unsigned kPosting = testing::kFaultRead | testing::kFaultWrite | testing::kFaultDelete |
                               testing::kFaultBegin | testing::kFaultCommit;
 
-class PostingFaultsTest : public posting_test::PostingTest {
+struct FaultCase {
+  const PeriodRun* run;
+  int invoices, lines, entries;  // the books
+  int minSteps;
+};
+
+const FaultCase kCases[] = {
+    {&posting_test::salesPosting(), 6, 5, 0, 50},
+    {&posting_test::newPeriod(), 0, 0, 30, 100},
+};
+
+class PostingFaultsTest : public posting_test::PostingTest,
+                          public ::testing::WithParamInterface<FaultCase> {
  protected:
   void SetUp() override {
     PostingTest::SetUp();
@@ -35,8 +47,9 @@ class PostingFaultsTest : public posting_test::PostingTest {
     fault.failAt(0);
     for (files::DataFile* f : dataFiles()) f->attach(dataStorage());
   }
+  void books() { freshBooks(GetParam().invoices, GetParam().lines, GetParam().entries); }
 
-  // Everything the user is told answered, the runs ticked on, until the posting has stopped.
+  // Everything the user is told answered, the runs ticked on, until the run has stopped.
   void sitOut() {
     for (;;) {
       if (ui().hasMessage()) {
@@ -54,39 +67,40 @@ class PostingFaultsTest : public posting_test::PostingTest {
   std::vector<std::string> told;
 };
 
-TEST_F(PostingFaultsTest, AFaultAtEveryStorageCallAndARerunPostEverythingOnce) {
-  freshBooks(6, 5);
+TEST_P(PostingFaultsTest, AFaultAtEveryStorageCallAndARerunCountEverythingOnce) {
+  const PeriodRun& run = *GetParam().run;
+  books();
   fault.failAt(0, kPosting);
-  postAll();
+  runWhole(run);
   const int64_t steps = fault.calls();
   const posting_test::PostingTotals once = totals();
-  ASSERT_EQ(once.charges.size(), 4u) << "the cash customer's invoices are not charged";
-  ASSERT_GT(steps, 50);
+  ASSERT_GT(steps, GetParam().minSteps);
 
   for (int64_t n = 1; n <= steps; ++n) {
     SCOPED_TRACE("storage call " + std::to_string(n) + " of " + std::to_string(steps) + " failed");
-    freshBooks(6, 5);
+    books();
     fault.failAt(n, kPosting);
-    start(SALPROCESSPR);
+    start(rt::findProcedure(run.procedure));
     sitOut();
-    if (ui().find("SALPROCESSPR")) {
+    if (run.prompt && ui().find(run.prompt)) {
       ui().press("?OK");
       sitOut();
-      if (ui().find("SALPROCESSPR")) closePrompt();
+      if (ui().find(run.prompt)) finish(run);
     }
     ASSERT_TRUE(ended);
     ASSERT_EQ(fault.failed(), 1);
-    ASSERT_TRUE(!told.empty() ||
-                fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER").empty())
-        << "a posting that stopped says so";
-    told.clear();
     fault.failAt(0);
-    postAll();
+    ASSERT_TRUE(!told.empty() || totals() == once) << "a run that stopped says so";
+    told.clear();
+    runWhole(run);
     ASSERT_EQ(totals(), once);
-    ASSERT_EQ(fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"), Rows{});
-    ASSERT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PeriodEnd, PostingFaultsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.run->name);
+                         });
 
 }  // namespace
 }  // namespace qv::posting

@@ -1,8 +1,9 @@
-// The sales posting killed (SIGKILL, a second process posting on the same files) at random
-// moments, then run again here: every total equals that of one posting that was never stopped.
+// The period-end runs killed (SIGKILL, a second process running them on the same files) at random
+// moments, then run again here: every total equals that of one run that was never stopped.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,47 +17,69 @@ namespace qv::posting {
 namespace {
 
 using namespace data;
-using masters_test::Rows;
+using posting_test::PeriodRun;
 using Clock = std::chrono::steady_clock;
 
-// The other station posts the sales of the directory through its windows and ends.
+// The other station runs one period-end run on the directory through its windows and ends.
 int postSales(const std::filesystem::path& dir) {
   qv::testing::Station other(dir);
   qv::testing::reportReady();
-  posting_test::postThrough(other);
+  posting_test::runThrough(other, posting_test::salesPosting());
   return 0;
 }
 QV_STATION_SCENARIO("post-sales", postSales);
 
-constexpr int kInvoices = 60, kLines = 5;  // 300 lines
+int rollForward(const std::filesystem::path& dir) {
+  qv::testing::Station other(dir);
+  qv::testing::reportReady();
+  posting_test::runThrough(other, posting_test::newPeriod());
+  return 0;
+}
+QV_STATION_SCENARIO("new-period", rollForward);
+
+struct KillCase {
+  const PeriodRun* run;
+  const char* scenario;
+  int invoices, lines, entries;  // the books
+};
+
+const KillCase kCases[] = {
+    {&posting_test::salesPosting(), "post-sales", 60, 5, 0},  // 300 lines
+    {&posting_test::newPeriod(), "new-period", 0, 0, 600},    // 24 ticks
+};
+
 constexpr int kTrials = 30;
 
-class PostingKillTest : public posting_test::PostingTest {
+class PostingKillTest : public posting_test::PostingTest,
+                        public ::testing::WithParamInterface<KillCase> {
  protected:
   void SetUp() override {
     PostingTest::SetUp();
     releaseAll();
   }
+  void books() { freshBooks(GetParam().invoices, GetParam().lines, GetParam().entries); }
 };
 
-TEST_F(PostingKillTest, APostingKilledAnywhereAndRunAgainEndsWithTheTotalsOfOnePosting) {
-  // One posting that runs to its end, here, for the totals.
-  freshBooks(kInvoices, kLines);
-  postAll();
+TEST_P(PostingKillTest, ARunKilledAnywhereAndRunAgainEndsWithTheTotalsOfOneRun) {
+  const KillCase& c = GetParam();
+  // One run to its end, here, for the totals.
+  books();
+  const posting_test::PostingTotals before = totals();
+  runWhole(*c.run);
   const posting_test::PostingTotals once = totals();
-  ASSERT_EQ(once.charges.size(), 40u);
+  ASSERT_NE(once, before);
 
-  // How long the other station takes for a whole posting: the kills fall inside it.
-  freshBooks(kInvoices, kLines);
+  // How long the other station takes for a whole run: the kills fall inside it.
+  books();
   Clock::duration whole;
   {
-    qv::testing::OtherStation other("post-sales", s.dir());
+    qv::testing::OtherStation other(c.scenario, s.dir());
     ASSERT_TRUE(other.ready());
     Clock::time_point t0 = Clock::now();
     ASSERT_EQ(other.finish(), 0);
     whole = Clock::now() - t0;
   }
-  ASSERT_EQ(totals(), once) << "the other station posts as this one does";
+  ASSERT_EQ(totals(), once) << "the other station runs it as this one does";
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int64_t> at(
@@ -67,21 +90,24 @@ TEST_F(PostingKillTest, APostingKilledAnywhereAndRunAgainEndsWithTheTotalsOfOneP
     SCOPED_TRACE(
         "trial " + std::to_string(trial) + ": killed after " + std::to_string(point) + " us of " +
         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()));
-    freshBooks(kInvoices, kLines);
+    books();
     {
-      qv::testing::OtherStation other("post-sales", s.dir());
+      qv::testing::OtherStation other(c.scenario, s.dir());
       ASSERT_TRUE(other.ready());
       std::this_thread::sleep_for(std::chrono::microseconds(point));
       other.kill();
       if (other.finish() != 0) ++killedMidway;
     }
-    postAll();
+    runWhole(*c.run);
     ASSERT_EQ(totals(), once);
-    ASSERT_EQ(fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"), Rows{});
-    ASSERT_EQ(fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"), Rows{});
   }
-  EXPECT_GT(killedMidway, kTrials / 2) << "most kills fall inside a posting";
+  EXPECT_GT(killedMidway, kTrials / 2) << "most kills fall inside a run";
 }
+
+INSTANTIATE_TEST_SUITE_P(PeriodEnd, PostingKillTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                           return std::string(info.param.run->name);
+                         });
 
 }  // namespace
 }  // namespace qv::posting

@@ -11,36 +11,47 @@ namespace qv::posting_test {
 
 using namespace data;
 
-namespace {
-constexpr const char* kRuns[] = {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
-                                 "PROCESSSALES3$PROGRESSWINDOW"};
-}  // namespace
+const PeriodRun& salesPosting() {
+  static const PeriodRun run{"SalesPosting",
+                             "SALPROCESSPR",
+                             "SALPROCESSPR",
+                             {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
+                              "PROCESSSALES3$PROGRESSWINDOW"}};
+  return run;
+}
 
-rt::Window* postingRun(ui::Headless& ui) {
-  for (const char* name : kRuns)
-    if (rt::Window* w = ui.find(name)) return w;
+const PeriodRun& newPeriod() {
+  static const PeriodRun run{"NewPeriod", "PROCESSREC", nullptr, {"PROCESSREC$PROGRESSWINDOW"}};
+  return run;
+}
+
+rt::Window* progressWindow(ui::Headless& ui) {
+  for (const PeriodRun* run : {&salesPosting(), &newPeriod()}) {
+    for (const char* name : run->runs)
+      if (rt::Window* w = ui.find(name)) return w;
+  }
   return nullptr;
 }
 
-void postThrough(qv::testing::Station& station) {
-  rt::ProcedureFn prompt = rt::findProcedure("SALPROCESSPR");
-  station.runtime().start([prompt] {
+void runThrough(qv::testing::Station& station, const PeriodRun& run) {
+  rt::ProcedureFn proc = rt::findProcedure(run.procedure);
+  station.runtime().start([proc] {
     ProcRequest = 0;
-    prompt();
+    proc();
   });
   ui::Headless& ui = station.ui();
   ui.run();
-  ui.press("?OK");
+  if (run.prompt) ui.press("?OK");
   for (;;) {
     if (ui.hasMessage()) {
       ui.answer(rt::BUTTON_OK);
-    } else if (rt::Window* w = postingRun(ui)) {
+    } else if (rt::Window* w = progressWindow(ui)) {
       ui.fireTimer(*w);
     } else {
       break;
     }
   }
-  ui.press("?CANCEL");
+  if (run.prompt) ui.press("?CANCEL");
 }
 
 void PostingTest::SetUp() {
@@ -49,17 +60,29 @@ void PostingTest::SetUp() {
 }
 
 void PostingTest::taxedCustomer(const char* number, const char* tax1, const char* tax2,
-                                const char* tax3, const char* arec, const char* currrec) {
+                                const char* tax3, const char* arec, const char* currrec,
+                                const char* day30) {
   put(CUSTOMER, {{"CUS:CUSTNUMBER", number},
                  {"CUS:COMPANY", "Buyer"},
                  {"CUS:TAX1", tax1},
                  {"CUS:TAX2", tax2},
                  {"CUS:TAX3", tax3},
                  {"CUS:AREC", arec},
-                 {"CUS:CURRREC", currrec}});
+                 {"CUS:CURRREC", currrec},
+                 {"CUS:DAY30", day30}});
 }
 
-rt::Window* PostingTest::running() { return postingRun(ui()); }
+void PostingTest::entry(const char* customer, const char* date, const char* invoice,
+                        const char* charges, const char* credits, const char* type) {
+  put(RECEIVE, {{"REC:CUSTNUMBER", customer},
+                {"REC:INVOICEDATE", date},
+                {"REC:INVOICENUMBER", invoice},
+                {"REC:CHARGES", charges},
+                {"REC:CREDITS", credits},
+                {"REC:TYPE", type}});
+}
+
+rt::Window* PostingTest::running() { return progressWindow(ui()); }
 
 void PostingTest::runOut() {
   while (rt::Window* w = running()) {
@@ -74,26 +97,28 @@ void PostingTest::releaseInvoices() {
   released_ = true;
 }
 
-void PostingTest::process() {
+void PostingTest::begin(const PeriodRun& run) {
   releaseInvoices();
-  // Started by name, as the frame's Sales menu does.
-  rt::ProcedureFn prompt = rt::findProcedure("SALPROCESSPR");
-  ASSERT_NE(prompt, nullptr);
-  start(prompt);
-  ASSERT_NE(ui().find("SALPROCESSPR"), nullptr);
-  ui().press("?OK");
+  // Started by name, as the frame's menus do.
+  rt::ProcedureFn proc = rt::findProcedure(run.procedure);
+  ASSERT_NE(proc, nullptr) << run.procedure;
+  start(proc);
+  if (run.prompt) {
+    ASSERT_NE(ui().find(run.prompt), nullptr);
+    ui().press("?OK");
+  }
   runOut();
 }
 
-void PostingTest::closePrompt() {
-  ui().press("?CANCEL");
+void PostingTest::finish(const PeriodRun& run) {
+  if (run.prompt) ui().press("?CANCEL");
   ASSERT_TRUE(ended);
 }
 
-void PostingTest::postAll() {
-  process();
+void PostingTest::runWhole(const PeriodRun& run) {
+  begin(run);
   ASSERT_FALSE(ui().hasMessage()) << ui().message().text;
-  closePrompt();
+  finish(run);
 }
 
 void PostingTest::releaseAll() {
@@ -101,13 +126,13 @@ void PostingTest::releaseAll() {
   releaseInvoices();
 }
 
-void PostingTest::freshBooks(int invoices, int lines) {
+void PostingTest::freshBooks(int invoices, int lines, int entries) {
   posting::POSTSTATE.attach(DTSALES.storage());
   for (files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE, &posting::POSTSTATE})
     ASSERT_EQ(f->create(), files::kOk) << f->name();
-  use({&CUSTOMER, &QVINV, &SALES, &DTSALES});
-  taxedCustomer("C1", "0.05", "0.01", "0");
-  taxedCustomer("C2", "0", "0.0725", "0.01");
+  use({&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE});
+  taxedCustomer("C1", "0.05", "0.01", "0", "Y", "80.25", "50.00");
+  taxedCustomer("C2", "0", "0.0725", "0.01", "Y", "0", "-12.40");
   taxedCustomer("C3", "0.05", "0", "0", "N");
   item("P1", "Pen", "EA", "1.25", "5000", "4000");
   item("P2", "Pad", "EA", "3.10", "0", "0");
@@ -122,13 +147,19 @@ void PostingTest::freshBooks(int invoices, int lines) {
            l % 2 ? "0.1" : "0");
     }
   }
-  release({&CUSTOMER, &QVINV, &SALES, &DTSALES});
+  for (int k = 0; k < entries; ++k) {
+    entry(who[k % 3], std::to_string(k / 3 + 1).c_str(), ("R" + std::to_string(k)).c_str(),
+          k % 4 ? "12.34" : "0", k % 5 ? "0" : "7.50", k % 2 ? "C" : "");
+  }
+  release({&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE});
 }
 
 PostingTotals PostingTest::totals() {
   use({&CUSTOMER, &QVINV, &RECEIVE});
-  PostingTotals t{receivables(), customers(), items()};
+  PostingTotals t{receivables(), customers(), balances(), items(), {}, {}};
   release({&CUSTOMER, &QVINV, &RECEIVE});
+  t.lines = fileRecords(DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM");
+  t.invoices = fileRecords(SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER");
   return t;
 }
 
@@ -143,6 +174,11 @@ Rows PostingTest::customers() {
   return onFile(CUSTOMER, "CUS:KEYCUSTNUMBER",
                 {"CUS:CUSTNUMBER", "CUS:PDSALES", "CUS:TOTALSALES", "CUS:CURRREC", "CUS:PDTAX1",
                  "CUS:PDTAX2", "CUS:PDTAX3"});
+}
+
+Rows PostingTest::balances() {
+  return onFile(CUSTOMER, "CUS:KEYCUSTNUMBER",
+                {"CUS:CUSTNUMBER", "CUS:DAY30", "CUS:CURRREC", "CUS:DAY60", "CUS:DAY90"});
 }
 
 Rows PostingTest::items() {
