@@ -25,8 +25,27 @@ const PeriodRun& newPeriod() {
   return run;
 }
 
+const PeriodRun& customerReset() {
+  static const PeriodRun run{
+      "CustomerReset", "CUSTRESETPR", "CUSTRESETPR$FORMWINDOW", {"CUSTRESET$PROGRESSWINDOW"}};
+  return run;
+}
+
+const PeriodRun& supplierReset() {
+  static const PeriodRun run{
+      "SupplierReset", "SUPLRESETPR", "SUPLRESETPR$FORMWINDOW", {"RESETSUPPLIER$PROGRESSWINDOW"}};
+  return run;
+}
+
+const PeriodRun& inventoryReset() {
+  static const PeriodRun run{
+      "InventoryReset", "INVRESETPR", "INVRESETPR$FORMWINDOW", {"RESETINV$PROGRESSWINDOW"}};
+  return run;
+}
+
 rt::Window* progressWindow(ui::Headless& ui) {
-  for (const PeriodRun* run : {&salesPosting(), &newPeriod()}) {
+  for (const PeriodRun* run :
+       {&salesPosting(), &newPeriod(), &customerReset(), &supplierReset(), &inventoryReset()}) {
     for (const char* name : run->runs)
       if (rt::Window* w = ui.find(name)) return w;
   }

@@ -25,6 +25,10 @@ struct PeriodRun {
 };
 const PeriodRun& salesPosting();
 const PeriodRun& newPeriod();
+// The period resets, each from its prompt.
+const PeriodRun& customerReset();
+const PeriodRun& supplierReset();
+const PeriodRun& inventoryReset();
 
 // The progress window of a period-end run, if one is open.
 rt::Window* progressWindow(ui::Headless& ui);
