@@ -44,18 +44,20 @@ const rt::WindowDesc& entriesWindow() {
     rt::WindowDesc d;
     d.name = "VIEWPAYMENTS$BROWSEWINDOW";
     d.title = "Current Receivable Detail";
-    d.at = {0, 0, 283, 145};
+    d.at = {0, 0, 291, 145};
+    // A little wider than the list's columns strictly need, so that the Type heading is read
+    // in full beside a comment of twenty characters.
     d.controls.push_back(pagedList("?LIST",
                                    "31L|~Cust #~@s7@36L|~Date~@d1@36L|~Invoice #~@s9@"
-                                   "80L|~Comment~@s20@44R|~Credits~L@n-11.2B@"
-                                   "44R|~Charges~L@n-11.2B@4R|~Type~@s1@/",
-                                   {3, 5, 277, 119}));
+                                   "68L|~Comment~@s20@44R|~Credits~L@n-11.2B@"
+                                   "44R|~Charges~L@n-11.2B@22R|~Type~@s1@/",
+                                   {3, 5, 285, 119}));
     // The buttons in a row under the list, Select (shown only to pick an entry) among them.
     d.controls.push_back(button("?INSERT", "&Insert", {4, 129, 40, 12}));
     d.controls.push_back(button("?CHANGE", "&Change", {50, 129, 40, 12}));
     d.controls.push_back(button("?DELETE", "&Delete", {95, 129, 40, 12}));
     d.controls.push_back(button("?SELECT", "&Select", {154, 129, 40, 12}));
-    d.controls.push_back(button("?CLOSE", "Close", {221, 129, 40, 12}));
+    d.controls.push_back(button("?CLOSE", "Close", {248, 129, 40, 12}));
     return d;
   }();
   return desc;
