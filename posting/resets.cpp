@@ -114,14 +114,25 @@ ProcessConfig process(const Reset& r) {
   c.batch = 1000;
   c.userText = r.userText;
   c.fileText = r.fileText;
-  c.row = [&r](ProcessRun& run) {
+  // The fields by place, found once: a row clears them in the running thread's record.
+  auto places = [&r](const std::vector<const char*>& names) {
+    std::vector<size_t> out;
+    for (const char* name : names) {
+      const int i = r.file->fieldIndex(name);
+      if (i < 0) throw std::invalid_argument(std::string(r.process) + " clears no field " + name);
+      out.push_back(static_cast<size_t>(i));
+    }
+    return out;
+  };
+  c.row = [&r, period = places(r.period), year = places(r.year)](ProcessRun& run) {
     // Exactly "Y": any other answer leaves the totals, and the record is written back all the
     // same.
+    const auto fields = r.file->fields();
     if (MUSTANS1.str() == "Y") {
-      for (const char* name : r.period) r.file->field(name)->cell.clear();
+      for (size_t i : period) fields[i].cell.clear();
     }
     if (MUSTANS2.str() == "Y") {
-      for (const char* name : r.year) r.file->field(name)->cell.clear();
+      for (size_t i : year) fields[i].cell.clear();
     }
     (void)run.writeBack();  // a failure has been told (message 31) and ends the run
     return RowOutcome::done();
