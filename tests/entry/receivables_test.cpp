@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
+#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
@@ -255,6 +256,22 @@ INSTANTIATE_TEST_SUITE_P(Form, UnreadableCustomer, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "InOksPass" : "OnLeavingTheNumber");
                          });
+
+TEST_F(ReceivablesEntry, APageThatCannotBeReadNamesTheReceiveFileAndTheBrowseCloses) {
+  customer("C1", "Harbour Supplies");
+  for (int i = 1; i <= 3; ++i) entry("C1", std::to_string(i).c_str(), "1", "1.00", "0");
+  browse();
+  ASSERT_TRUE(
+      files::sqlite::damageKey(s.dir(), "REC:RECCUSTNOKEY", files::sqlite::KeyDamage::Missing)
+          .ok());
+  ui().key("?LIST", rt::KEY_CTRLEND);
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_NE(ui().message().text.find("attempting to access a record from the Receive file."),
+            std::string::npos)
+      << ui().message().text;
+  ui().answer(rt::BUTTON_OK);
+  EXPECT_TRUE(ended);
+}
 
 TEST_F(ReceivablesEntry, TheAcctsRecToolbarButtonStartsTheBrowse) {
   start(MAIN);

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/file_use.h"
 #include "posting/period_end.h"
 #include "posting/posting_state.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
+#include "tests/support/other_station.h"
 #include "tests/support/posting_support.h"
 
 namespace qv::posting {
@@ -16,6 +18,17 @@ namespace {
 
 using namespace data;
 using masters_test::Rows;
+
+// The other station keeps the receivables open until released.
+int holdReceivables(const std::filesystem::path& dir) {
+  qv::testing::Station other(dir);
+  if (useFile(RECEIVE) != 0) return 2;
+  qv::testing::reportReady();
+  qv::testing::waitForRelease();
+  releaseFile(RECEIVE);
+  return 0;
+}
+QV_STATION_SCENARIO("new-period-hold-receivables", holdReceivables);
 
 constexpr const char* kProgress = "PROCESSREC$PROGRESSWINDOW";
 
@@ -185,6 +198,25 @@ TEST_F(NewPeriodTest, ASalesPostingStoppedPartwayHoldsTheNewPeriodBack) {
   EXPECT_EQ(running(), nullptr);
   EXPECT_EQ(balances(), (Rows{"C1|0|0|0|0"}));
   EXPECT_EQ(entries(), (Rows{"C1|1|106|C"}));
+}
+
+// The key rebuild at the end needs the file to itself; another station's hold skips it unsaid.
+TEST_F(NewPeriodTest, EntriesAnotherStationHasOpenAreRolledInAllTheSame) {
+  taxedCustomer("C1", "0", "0", "0", "Y", "0", "50.00");
+  entry("C1", "1", "1", "106.00", "0");
+  entry("C1", "2", "2", "0", "80.00");
+  release({&RECEIVE});
+  qv::testing::OtherStation other("new-period-hold-receivables", s.dir());
+  ASSERT_TRUE(other.ready());
+  begin(posting_test::newPeriod());
+  EXPECT_FALSE(ui().hasMessage());
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCompleted);
+  EXPECT_EQ(balances(), (Rows{"C1|76|76|0|0"}));
+  use({&RECEIVE});
+  EXPECT_EQ(entries(), Rows{});
+  other.release();
+  EXPECT_EQ(other.finish(), 0);
 }
 
 TEST_F(NewPeriodTest, TheARecMenuStartsIt) {
