@@ -58,4 +58,14 @@ const std::filesystem::path& Databases::use(int64_t n) {
   return it->second;
 }
 
+std::filesystem::path freshCopy(Databases& databases, int64_t n, const std::string& suffix) {
+  namespace fs = std::filesystem;
+  const fs::path base = databases.use(n);
+  data::disconnectDataDirectory();
+  const fs::path copy = base.parent_path() / (base.filename().string() + "-" + suffix);
+  fs::remove_all(copy);
+  fs::copy(base, copy, fs::copy_options::recursive);
+  return copy;
+}
+
 }  // namespace qv::bench

@@ -44,4 +44,9 @@ class Databases {
   int64_t current_ = -1;
 };
 
+// A fresh copy of the database of size n (built on first use) in a folder beside it named with
+// `suffix`, for a benchmark that changes the records it works on; the dictionary is left
+// disconnected.
+std::filesystem::path freshCopy(Databases& databases, int64_t n, const std::string& suffix);
+
 }  // namespace qv::bench

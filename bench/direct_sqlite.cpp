@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
 
@@ -115,6 +116,57 @@ bool Direct::passStep() {
   sqlite3_step(u);
   sqlite3_reset(u);
   return true;
+}
+
+int64_t resetItemsDirectly(const std::filesystem::path& database, int perTransaction) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot open " + database.string());
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  auto prepare = [db](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
+    return s;
+  };
+  sqlite3_stmt* batch = prepare("SELECT * FROM QVINV WHERE _id > ?1 ORDER BY _id LIMIT 64");
+  sqlite3_stmt* update = prepare(
+      "UPDATE QVINV SET _version = ?1, PDQPUR = 0, PDPUR = 0, PDCOST = 0, PDQSAL = 0, PDSAL = 0, "
+      "YRQPUR = 0, YRPUR = 0, YRQSAL = 0, YRSAL = 0, YRCOST = 0 WHERE _id = ?2");
+  int64_t last = 0, written = 0;
+  std::deque<int64_t> ahead;
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (;;) {
+    if (ahead.empty()) {
+      sqlite3_bind_int64(batch, 1, last);
+      while (sqlite3_step(batch) == SQLITE_ROW) {
+        // Every column read, as the driver copies each into the record buffer.
+        const int columns = sqlite3_column_count(batch);
+        for (int c = 0; c < columns; ++c) (void)sqlite3_column_value(batch, c);
+        (void)sqlite3_column_text(batch, 2);
+        ahead.push_back(sqlite3_column_int64(batch, 0));
+      }
+      sqlite3_reset(batch);
+      if (ahead.empty()) break;
+    }
+    last = ahead.front();
+    ahead.pop_front();
+    int64_t version = 0;
+    sqlite3_randomness(sizeof version, &version);
+    sqlite3_bind_int64(update, 1, version & INT64_MAX);
+    sqlite3_bind_int64(update, 2, last);
+    sqlite3_step(update);
+    sqlite3_reset(update);
+    if (++written % perTransaction == 0) {
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(batch);
+  sqlite3_finalize(update);
+  sqlite3_close_v2(db);
+  return written;
 }
 
 }  // namespace qv::bench

@@ -32,4 +32,9 @@ class Direct {
   std::unique_ptr<Impl> impl_;
 };
 
+// The inventory reset written directly: every item read whole in file order (64 read ahead at a
+// time) and written back with its ten period and year totals 0 and a new version,
+// `perTransaction` items to a transaction. Returns the items written.
+int64_t resetItemsDirectly(const std::filesystem::path& database, int perTransaction);
+
 }  // namespace qv::bench

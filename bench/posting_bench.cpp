@@ -75,15 +75,8 @@ qv::bench::Databases& databases() {
   return d;
 }
 
-// A fresh copy of the database of `lines` lines, connected; its folder.
-fs::path freshCopy(int64_t lines) {
-  const fs::path base = databases().use(lines);
-  disconnectDataDirectory();
-  const fs::path copy = base.parent_path() / (base.filename().string() + "-posted");
-  fs::remove_all(copy);
-  fs::copy(base, copy, fs::copy_options::recursive);
-  return copy;
-}
+// A fresh copy of the database of `lines` lines; its folder.
+fs::path freshCopy(int64_t lines) { return qv::bench::freshCopy(databases(), lines, "posted"); }
 
 void BM_SalesPosting(benchmark::State& state) {
   const int64_t lines = state.range(0);

@@ -121,7 +121,7 @@ BrowseList::BrowseList(const BrowseConfig& config, BrowseOwner owner)
 
 BrowseList::~BrowseList() {
   view_.close();
-  if (fileCounted_) data::releaseFile(file_);
+  releaseFiles();
   // A window that outlives its list must not draw from it. (A window closed first is no longer
   // among the run-time's windows, and is not touched.)
   if (window_ && rt::Runtime::exists()) {
@@ -133,8 +133,17 @@ BrowseList::~BrowseList() {
 }
 
 void BrowseList::OpenFile() {
-  if (fileCounted_) return;
-  if (data::useFile(file_) == files::kOk) fileCounted_ = true;
+  if (!counted_.empty()) return;
+  // The files it joins first, so that they are open when its view opens; its own file last.
+  for (const BrowseJoin& j : config_.joins) {
+    if (data::useFile(*j.file) == files::kOk) counted_.push_back(j.file);
+  }
+  if (data::useFile(file_) == files::kOk) counted_.push_back(&file_);
+}
+
+void BrowseList::releaseFiles() {
+  for (auto it = counted_.rbegin(); it != counted_.rend(); ++it) data::releaseFile(**it);
+  counted_.clear();
 }
 
 int BrowseList::feqOf(const std::string& name) const {
@@ -827,10 +836,7 @@ bool BrowseList::TakeEvent() {
 
 void BrowseList::EndProcedure() {
   view_.close();
-  if (fileCounted_) {
-    data::releaseFile(file_);
-    fileCounted_ = false;
-  }
+  releaseFiles();
   if (window_) window_->close();
   PageQueue.free();
   Entry = BrowseEntry{};

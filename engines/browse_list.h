@@ -261,7 +261,8 @@ class BrowseList : public rt::ListSource {
   // record; this is how an owner reads every record the list can show (an invoice's lines).
   int ReadRecord(bool forward);
 
-  // Stand-alone browses: counts the browse in as a user of its data file (start step 3).
+  // Stand-alone browses: counts the browse in as a user of the files it joins, in order, and
+  // then of its data file (start step 3).
   void OpenFile();
   // The list's vertical scroll thumb drawn at ThumbPosition (lists with a thumb only).
   void RefreshThumb();
@@ -319,7 +320,8 @@ class BrowseList : public rt::ListSource {
   rt::Window* window_ = nullptr;
   int listFeq_ = 0, sheetFeq_ = 0;
   int insertFeq_ = 0, changeFeq_ = 0, deleteFeq_ = 0, selectFeq_ = 0, closeFeq_ = 0;
-  bool fileCounted_ = false;
+  void releaseFiles();
+  std::vector<files::DataFile*> counted_;  // by OpenFile(), in order
   // A read error has been reported and the window told to close: no more reads until the next
   // event, so that one failure shows one message.
   bool readFailed_ = false;

@@ -51,4 +51,14 @@ void closePostState() {
   if (POSTSTATE.isOpen()) (void)POSTSTATE.close();
 }
 
+int salesPostingHalfway(bool& halfway) {
+  const bool wasOpen = POSTSTATE.isOpen();
+  const int rc = openPostState();
+  // Stage 0 with an invoice charged: the receivables run stopped partway.
+  halfway = rc == files::kOk && (PST->STAGE == kReceivablesDone || PST->STAGE == kInventoryDone ||
+                                 (PST->STAGE == 0 && PST->INVOICE > 0));
+  if (!wasOpen) closePostState();
+  return rc;
+}
+
 }  // namespace qv::posting

@@ -25,6 +25,9 @@ struct PostStateRecord {
   qv::Long LINE = 0;
 };
 
+// The values of PST:STAGE.
+inline constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 3;
+
 extern files::DataFile POSTSTATE;
 inline constexpr data::RecordBuffer<PostStateRecord> PST{POSTSTATE};
 
@@ -34,5 +37,11 @@ inline constexpr data::RecordBuffer<PostStateRecord> PST{POSTSTATE};
 // Writes PST back (adding the record the first time). 0, or the driver's code.
 [[nodiscard]] int savePostState();
 void closePostState();
+
+// Whether a sales posting stopped partway with receivables charged and its customers not yet
+// posted: a run that rolls receivables into the customers' balances now would count those
+// invoices twice in the current receivable (once through the charge, once when the posting goes
+// on to add the sales). Leaves the state open as it found it. 0, or the driver's code.
+[[nodiscard]] int salesPostingHalfway(bool& halfway);
 
 }  // namespace qv::posting

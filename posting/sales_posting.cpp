@@ -37,8 +37,6 @@ using engines::ProcessRun;
 using engines::ProgressKind;
 using engines::RowOutcome;
 
-constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 3;
-
 std::string customerText() { return "customer " + CUS->CUSTNUMBER.str(); }
 std::string itemText() { return "item " + INV->NUM.str(); }
 std::string lineText() {

@@ -1,5 +1,6 @@
-// Each posting failed at every storage call in turn, then run again: every charge, customer,
-// supplier and item total equals that of one posting that met no fault.
+// The period-end runs failed at every storage call in turn, then run again: every charge,
+// balance, customer, supplier and item total, and what is left of the invoices, equals that of
+// one run that met no fault.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,18 +16,30 @@ namespace qv::posting {
 namespace {
 
 using namespace data;
-using masters_test::Rows;
+using posting_test::PeriodRun;
 
-// The calls a posting answers itself. A file that cannot be opened ends the program in the
-// open routine, whoever opens it: those faults are not the posting's.
+// The calls a run answers itself. A file that cannot be opened ends the program in the open
+// routine, whoever opens it: those faults are not the run's.
 constexpr unsigned kPosting = testing::kFaultRead | testing::kFaultWrite | testing::kFaultDelete |
                               testing::kFaultBegin | testing::kFaultCommit;
 
+struct FaultCase {
+  const PeriodRun* run;
+  int invoices, lines, entries;  // the books
+  int minSteps;
+};
+
+const FaultCase kCases[] = {
+    {&posting_test::salesPosting(), 6, 5, 0, 50},
+    {&posting_test::purchasePosting(), 6, 5, 0, 50},
+    {&posting_test::newPeriod(), 0, 0, 30, 100},
+};
+
 class PostingFaultsTest : public posting_test::PostingTest,
-                          public ::testing::WithParamInterface<const posting_test::Posting*> {
+                          public ::testing::WithParamInterface<FaultCase> {
  protected:
   void SetUp() override {
-    posting = GetParam();
+    posting = GetParam().run;
     PostingTest::SetUp();
     // Every file closed, so that each opens through the injector.
     releaseAll();
@@ -37,8 +50,9 @@ class PostingFaultsTest : public posting_test::PostingTest,
     fault.failAt(0);
     for (files::DataFile* f : dataFiles()) f->attach(dataStorage());
   }
+  void books() { freshBooks(GetParam().invoices, GetParam().lines, GetParam().entries); }
 
-  // Everything the user is told answered, the runs ticked on, until the posting has stopped.
+  // Everything the user is told answered, the runs ticked on, until the run has stopped.
   void sitOut() {
     for (;;) {
       if (ui().hasMessage()) {
@@ -56,42 +70,40 @@ class PostingFaultsTest : public posting_test::PostingTest,
   std::vector<std::string> told;
 };
 
-TEST_P(PostingFaultsTest, AFaultAtEveryStorageCallAndARerunPostEverythingOnce) {
-  freshBooks(6, 5);
-  const posting_test::PostingTotals before = totals();
+TEST_P(PostingFaultsTest, AFaultAtEveryStorageCallAndARerunCountEverythingOnce) {
+  const PeriodRun& run = *GetParam().run;
+  books();
   fault.failAt(0, kPosting);
-  postAll();
+  runWhole(run);
   const int64_t steps = fault.calls();
   const posting_test::PostingTotals once = totals();
-  ASSERT_NE(once, before) << "the books have something to post";
-  ASSERT_GT(steps, 50);
+  ASSERT_GT(steps, GetParam().minSteps);
 
   for (int64_t n = 1; n <= steps; ++n) {
     SCOPED_TRACE("storage call " + std::to_string(n) + " of " + std::to_string(steps) + " failed");
-    freshBooks(6, 5);
+    books();
     fault.failAt(n, kPosting);
-    start(rt::findProcedure(posting->prompt));
+    start(rt::findProcedure(run.procedure));
     sitOut();
-    if (ui().find(posting->window)) {
+    if (run.prompt && ui().find(run.prompt)) {
       ui().press("?OK");
       sitOut();
-      if (ui().find(posting->window)) closePrompt();
+      if (ui().find(run.prompt)) finish(run);
     }
     ASSERT_TRUE(ended);
     ASSERT_EQ(fault.failed(), 1);
-    ASSERT_TRUE(!told.empty() || headersLeft().empty()) << "a posting that stopped says so";
-    told.clear();
     fault.failAt(0);
-    postAll();
+    ASSERT_TRUE(!told.empty() || totals() == once) << "a run that stopped says so";
+    told.clear();
+    runWhole(run);
     ASSERT_EQ(totals(), once);
-    ASSERT_EQ(linesLeft(), Rows{});
-    ASSERT_EQ(headersLeft(), Rows{});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPosting, PostingFaultsTest,
-                         ::testing::ValuesIn(posting_test::everyPosting()),
-                         posting_test::postingName);
+INSTANTIATE_TEST_SUITE_P(PeriodEnd, PostingFaultsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.run->name);
+                         });
 
 }  // namespace
 }  // namespace qv::posting

@@ -1,5 +1,5 @@
-// Each posting killed (SIGKILL, a second process posting on the same files) at random moments,
-// then run again here: every total equals that of one posting that was never stopped.
+// The period-end runs killed (SIGKILL, a second process running them on the same files) at random
+// moments, then run again here: every total equals that of one run that was never stopped.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,57 +16,74 @@ namespace qv::posting {
 namespace {
 
 using namespace data;
-using masters_test::Rows;
+using posting_test::PeriodRun;
 using Clock = std::chrono::steady_clock;
 
-// The other station posts the directory's sales, or purchases, through its windows and ends.
-int postThrough(const std::filesystem::path& dir, const posting_test::Posting& posting) {
+// The other station runs one period-end run on the directory through its windows and ends.
+int runInStation(const std::filesystem::path& dir, const PeriodRun& run) {
   qv::testing::Station other(dir);
   qv::testing::reportReady();
-  posting_test::postThrough(other, posting);
+  posting_test::runThrough(other, run);
   return 0;
 }
 int postSales(const std::filesystem::path& dir) {
-  return postThrough(dir, posting_test::salesPosting());
+  return runInStation(dir, posting_test::salesPosting());
 }
 int postPurchases(const std::filesystem::path& dir) {
-  return postThrough(dir, posting_test::purchasePosting());
+  return runInStation(dir, posting_test::purchasePosting());
+}
+int rollForward(const std::filesystem::path& dir) {
+  return runInStation(dir, posting_test::newPeriod());
 }
 QV_STATION_SCENARIO("post-sales", postSales);
 QV_STATION_SCENARIO("post-purchases", postPurchases);
+QV_STATION_SCENARIO("new-period", rollForward);
 
-constexpr int kInvoices = 60, kLines = 5;  // 300 lines
+struct KillCase {
+  const PeriodRun* run;
+  const char* scenario;
+  int invoices, lines, entries;  // the books
+};
+
+const KillCase kCases[] = {
+    {&posting_test::salesPosting(), "post-sales", 60, 5, 0},         // 300 lines
+    {&posting_test::purchasePosting(), "post-purchases", 60, 5, 0},  // 300 lines
+    {&posting_test::newPeriod(), "new-period", 0, 0, 600},           // 24 ticks
+};
+
 constexpr int kTrials = 30;
 
 class PostingKillTest : public posting_test::PostingTest,
-                        public ::testing::WithParamInterface<const posting_test::Posting*> {
+                        public ::testing::WithParamInterface<KillCase> {
  protected:
   void SetUp() override {
-    posting = GetParam();
+    posting = GetParam().run;
     PostingTest::SetUp();
     releaseAll();
   }
+  void books() { freshBooks(GetParam().invoices, GetParam().lines, GetParam().entries); }
 };
 
-TEST_P(PostingKillTest, APostingKilledAnywhereAndRunAgainEndsWithTheTotalsOfOnePosting) {
-  // One posting that runs to its end, here, for the totals.
-  freshBooks(kInvoices, kLines);
+TEST_P(PostingKillTest, ARunKilledAnywhereAndRunAgainEndsWithTheTotalsOfOneRun) {
+  const KillCase& c = GetParam();
+  // One run to its end, here, for the totals.
+  books();
   const posting_test::PostingTotals before = totals();
-  postAll();
+  runWhole(*c.run);
   const posting_test::PostingTotals once = totals();
-  ASSERT_NE(once, before) << "the books have something to post";
+  ASSERT_NE(once, before);
 
-  // How long the other station takes for a whole posting: the kills fall inside it.
-  freshBooks(kInvoices, kLines);
+  // How long the other station takes for a whole run: the kills fall inside it.
+  books();
   Clock::duration whole;
   {
-    qv::testing::OtherStation other(posting->scenario, s.dir());
+    qv::testing::OtherStation other(c.scenario, s.dir());
     ASSERT_TRUE(other.ready());
     Clock::time_point t0 = Clock::now();
     ASSERT_EQ(other.finish(), 0);
     whole = Clock::now() - t0;
   }
-  ASSERT_EQ(totals(), once) << "the other station posts as this one does";
+  ASSERT_EQ(totals(), once) << "the other station runs it as this one does";
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int64_t> at(
@@ -77,25 +94,24 @@ TEST_P(PostingKillTest, APostingKilledAnywhereAndRunAgainEndsWithTheTotalsOfOneP
     SCOPED_TRACE(
         "trial " + std::to_string(trial) + ": killed after " + std::to_string(point) + " us of " +
         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()));
-    freshBooks(kInvoices, kLines);
+    books();
     {
-      qv::testing::OtherStation other(posting->scenario, s.dir());
+      qv::testing::OtherStation other(c.scenario, s.dir());
       ASSERT_TRUE(other.ready());
       std::this_thread::sleep_for(std::chrono::microseconds(point));
       other.kill();
       if (other.finish() != 0) ++killedMidway;
     }
-    postAll();
+    runWhole(*c.run);
     ASSERT_EQ(totals(), once);
-    ASSERT_EQ(linesLeft(), Rows{});
-    ASSERT_EQ(headersLeft(), Rows{});
   }
-  EXPECT_GT(killedMidway, kTrials / 2) << "most kills fall inside a posting";
+  EXPECT_GT(killedMidway, kTrials / 2) << "most kills fall inside a run";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPosting, PostingKillTest,
-                         ::testing::ValuesIn(posting_test::everyPosting()),
-                         posting_test::postingName);
+INSTANTIATE_TEST_SUITE_P(PeriodEnd, PostingKillTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                           return std::string(info.param.run->name);
+                         });
 
 }  // namespace
 }  // namespace qv::posting

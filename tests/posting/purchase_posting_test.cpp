@@ -312,7 +312,7 @@ TEST_F(PurchasePostingTest, InvoicesInUseElsewhereStayUntilTheyAreFreeAndTheUser
             "Every purchase line is posted, but the purchase invoices were not purged: PURCHASE is "
             "in use by another window or station. Process again when it is free to purge them.");
   closePrompt();
-  const posting_test::PostingTotals posted = totals();
+  posting_test::PostingTotals posted = totals();
   EXPECT_EQ(suppliers(), Rows{"S1|25|25"});
   EXPECT_EQ(headersLeft(), Rows{"1"});
   EXPECT_EQ(linesLeft(), Rows{});
@@ -321,6 +321,7 @@ TEST_F(PurchasePostingTest, InvoicesInUseElsewhereStayUntilTheyAreFreeAndTheUser
   ASSERT_EQ(other.finish(), 0);
   postAll();
   EXPECT_EQ(headersLeft(), Rows{});
+  posted.purchases = {};  // the purge is all that the second Process does
   EXPECT_EQ(totals(), posted);
 }
 

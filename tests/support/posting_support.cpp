@@ -14,62 +14,96 @@ namespace qv::posting_test {
 
 using namespace data;
 
-const Posting& salesPosting() {
-  static const Posting p{Posting::Sales,
-                         "Sales",
-                         "SALPROCESSPR",
-                         "SALPROCESSPR",
-                         "post-sales",
-                         {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
-                          "PROCESSSALES3$PROGRESSWINDOW"},
-                         {&DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"},
-                         {&SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"}};
-  return p;
+const PeriodRun& salesPosting() {
+  static const PeriodRun run{PeriodRun::Sales,
+                             "Sales",
+                             "SALPROCESSPR",
+                             "SALPROCESSPR",
+                             {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
+                              "PROCESSSALES3$PROGRESSWINDOW"},
+                             {&DTSALES, "DTS:KEYSALESNUMBER", "DTS:NUM"},
+                             {&SALES, "SAL:KEYSALESNUMBER", "SAL:INVOICENUMBER"}};
+  return run;
 }
 
-const Posting& purchasePosting() {
-  static const Posting p{Posting::Purchases,
-                         "Purchases",
-                         "PURCHASEANS",
-                         "PURCHASEANS$FORMWINDOW",
-                         "post-purchases",
-                         {"PROCESSPURCHASES$PROGRESSWINDOW"},
-                         {&DTPURCHASES, "DTP:KEYPURCHNUMBER", "DTP:NUM"},
-                         {&PURCHASE, "PUR:KEYPURCHNUMBER", "PUR:INVOICENO"}};
-  return p;
+const PeriodRun& purchasePosting() {
+  static const PeriodRun run{PeriodRun::Purchases,
+                             "Purchases",
+                             "PURCHASEANS",
+                             "PURCHASEANS$FORMWINDOW",
+                             {"PROCESSPURCHASES$PROGRESSWINDOW"},
+                             {&DTPURCHASES, "DTP:KEYPURCHNUMBER", "DTP:NUM"},
+                             {&PURCHASE, "PUR:KEYPURCHNUMBER", "PUR:INVOICENO"}};
+  return run;
 }
 
-std::vector<const Posting*> everyPosting() { return {&salesPosting(), &purchasePosting()}; }
+const PeriodRun& newPeriod() {
+  static const PeriodRun run{
+      PeriodRun::Sales, "NewPeriod", "PROCESSREC", nullptr, {"PROCESSREC$PROGRESSWINDOW"}};
+  return run;
+}
 
-std::string postingName(const ::testing::TestParamInfo<const Posting*>& info) {
+const PeriodRun& customerReset() {
+  static const PeriodRun run{PeriodRun::Sales,
+                             "CustomerReset",
+                             "CUSTRESETPR",
+                             "CUSTRESETPR$FORMWINDOW",
+                             {"CUSTRESET$PROGRESSWINDOW"}};
+  return run;
+}
+
+const PeriodRun& supplierReset() {
+  static const PeriodRun run{PeriodRun::Purchases,
+                             "SupplierReset",
+                             "SUPLRESETPR",
+                             "SUPLRESETPR$FORMWINDOW",
+                             {"RESETSUPPLIER$PROGRESSWINDOW"}};
+  return run;
+}
+
+const PeriodRun& inventoryReset() {
+  static const PeriodRun run{PeriodRun::Sales,
+                             "InventoryReset",
+                             "INVRESETPR",
+                             "INVRESETPR$FORMWINDOW",
+                             {"RESETINV$PROGRESSWINDOW"}};
+  return run;
+}
+
+std::vector<const PeriodRun*> everyPosting() { return {&salesPosting(), &purchasePosting()}; }
+
+std::string runName(const ::testing::TestParamInfo<const PeriodRun*>& info) {
   return info.param->name;
 }
 
-rt::Window* postingRun(ui::Headless& ui, const Posting& posting) {
-  for (const std::string& name : posting.runs)
-    if (rt::Window* w = ui.find(name)) return w;
+rt::Window* progressWindow(ui::Headless& ui) {
+  for (const PeriodRun* run : {&salesPosting(), &purchasePosting(), &newPeriod(), &customerReset(),
+                               &supplierReset(), &inventoryReset()}) {
+    for (const std::string& name : run->runs)
+      if (rt::Window* w = ui.find(name)) return w;
+  }
   return nullptr;
 }
 
-void postThrough(qv::testing::Station& station, const Posting& posting) {
-  rt::ProcedureFn prompt = rt::findProcedure(posting.prompt);
-  station.runtime().start([prompt] {
+void runThrough(qv::testing::Station& station, const PeriodRun& run) {
+  rt::ProcedureFn proc = rt::findProcedure(run.procedure);
+  station.runtime().start([proc] {
     ProcRequest = 0;
-    prompt();
+    proc();
   });
   ui::Headless& ui = station.ui();
   ui.run();
-  ui.press("?OK");
+  if (run.prompt) ui.press("?OK");
   for (;;) {
     if (ui.hasMessage()) {
       ui.answer(rt::BUTTON_OK);
-    } else if (rt::Window* w = postingRun(ui, posting)) {
+    } else if (rt::Window* w = progressWindow(ui)) {
       ui.fireTimer(*w);
     } else {
       break;
     }
   }
-  ui.press("?CANCEL");
+  if (run.prompt) ui.press("?CANCEL");
 }
 
 int holdInStation(const std::filesystem::path& dir, files::DataFile& file) {
@@ -87,16 +121,17 @@ void PostingTest::SetUp() {
 }
 
 void PostingTest::taxedCustomer(const char* number, const char* tax1, const char* tax2,
-                                const char* tax3, const char* arec, const char* currrec) {
+                                const char* tax3, const char* arec, const char* currrec,
+                                const char* day30) {
   put(CUSTOMER, {{"CUS:CUSTNUMBER", number},
                  {"CUS:COMPANY", "Buyer"},
                  {"CUS:TAX1", tax1},
                  {"CUS:TAX2", tax2},
                  {"CUS:TAX3", tax3},
                  {"CUS:AREC", arec},
-                 {"CUS:CURRREC", currrec}});
+                 {"CUS:CURRREC", currrec},
+                 {"CUS:DAY30", day30}});
 }
-
 void PostingTest::supplier(const char* number, const char* period, const char* todate) {
   put(QVVENDOR, {{"VEN:VNUM", number},
                  {"VEN:VNAME", "Maker"},
@@ -115,7 +150,17 @@ void PostingTest::stockItem(const char* number, const char* onhand, const char* 
               {"INV:LASCOS", lastCost}});
 }
 
-rt::Window* PostingTest::running() { return postingRun(ui(), *posting); }
+void PostingTest::entry(const char* customer, const char* date, const char* invoice,
+                        const char* charges, const char* credits, const char* type) {
+  put(RECEIVE, {{"REC:CUSTNUMBER", customer},
+                {"REC:INVOICEDATE", date},
+                {"REC:INVOICENUMBER", invoice},
+                {"REC:CHARGES", charges},
+                {"REC:CREDITS", credits},
+                {"REC:TYPE", type}});
+}
+
+rt::Window* PostingTest::running() { return progressWindow(ui()); }
 
 void PostingTest::runOut() {
   while (rt::Window* w = running()) {
@@ -126,60 +171,56 @@ void PostingTest::runOut() {
 
 void PostingTest::releaseInvoices() {
   if (released_) return;
-  release({posting->lines.file});
-  release({posting->headers.file});
+  release({&DTSALES, &SALES, &DTPURCHASES, &PURCHASE});
   released_ = true;
 }
 
-void PostingTest::process() {
+void PostingTest::begin(const PeriodRun& run) {
   releaseInvoices();
-  // Started by name, as the frame's menu does.
-  rt::ProcedureFn prompt = rt::findProcedure(posting->prompt);
-  ASSERT_NE(prompt, nullptr);
-  start(prompt);
-  ASSERT_NE(ui().find(posting->window), nullptr);
-  ui().press("?OK");
+  // Started by name, as the frame's menus do.
+  rt::ProcedureFn proc = rt::findProcedure(run.procedure);
+  ASSERT_NE(proc, nullptr) << run.procedure;
+  start(proc);
+  if (run.prompt) {
+    ASSERT_NE(ui().find(run.prompt), nullptr);
+    ui().press("?OK");
+  }
   runOut();
 }
 
-void PostingTest::closePrompt() {
-  ui().press("?CANCEL");
+void PostingTest::finish(const PeriodRun& run) {
+  if (run.prompt) ui().press("?CANCEL");
   ASSERT_TRUE(ended);
 }
 
-void PostingTest::postAll() {
-  process();
+void PostingTest::runWhole(const PeriodRun& run) {
+  begin(run);
   ASSERT_FALSE(ui().hasMessage()) << ui().message().text;
-  closePrompt();
+  finish(run);
 }
 
 void PostingTest::releaseAll() {
   release({&COMPANY, &CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
   releaseInvoices();
-  for (const Posting* p : everyPosting()) {
-    if (p == posting) continue;
-    release({p->lines.file});
-    release({p->headers.file});
-  }
 }
 
-void PostingTest::freshBooks(int invoices, int lines) {
-  qv::posting::POSTSTATE.attach(DTSALES.storage());
-  for (files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE, &qv::posting::POSTSTATE,
+void PostingTest::freshBooks(int invoices, int lines, int entries) {
+  posting::POSTSTATE.attach(DTSALES.storage());
+  for (files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE, &posting::POSTSTATE,
                              &QVVENDOR, &PURCHASE, &DTPURCHASES}) {
     ASSERT_EQ(f->create(), files::kOk) << f->name();
   }
-  if (posting->kind == Posting::Sales) {
-    salesBooks(invoices, lines);
-  } else {
+  if (posting->books == PeriodRun::Purchases) {
     purchaseBooks(invoices, lines);
+  } else {
+    salesBooks(invoices, lines, entries);
   }
 }
 
-void PostingTest::salesBooks(int invoices, int lines) {
-  use({&CUSTOMER, &QVINV, &SALES, &DTSALES});
-  taxedCustomer("C1", "0.05", "0.01", "0");
-  taxedCustomer("C2", "0", "0.0725", "0.01");
+void PostingTest::salesBooks(int invoices, int lines, int entries) {
+  use({&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE});
+  taxedCustomer("C1", "0.05", "0.01", "0", "Y", "80.25", "50.00");
+  taxedCustomer("C2", "0", "0.0725", "0.01", "Y", "0", "-12.40");
   taxedCustomer("C3", "0.05", "0", "0", "N");
   item("P1", "Pen", "EA", "1.25", "5000", "4000");
   item("P2", "Pad", "EA", "3.10", "0", "0");
@@ -194,9 +235,12 @@ void PostingTest::salesBooks(int invoices, int lines) {
            l % 2 ? "0.1" : "0");
     }
   }
-  release({&CUSTOMER, &QVINV, &SALES, &DTSALES});
+  for (int k = 0; k < entries; ++k) {
+    entry(who[k % 3], std::to_string(k / 3 + 1).c_str(), ("R" + std::to_string(k)).c_str(),
+          k % 4 ? "12.34" : "0", k % 5 ? "0" : "7.50", k % 2 ? "C" : "");
+  }
+  release({&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE});
 }
-
 void PostingTest::purchaseBooks(int invoices, int lines) {
   use({&QVINV, &QVVENDOR, &PURCHASE, &DTPURCHASES});
   supplier("S1", "120.50", "980.25");
@@ -224,8 +268,12 @@ void PostingTest::purchaseBooks(int invoices, int lines) {
 
 PostingTotals PostingTest::totals() {
   use({&CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
-  PostingTotals t{receivables(), customers(), suppliers(), items(), purchasedItems()};
+  PostingTotals t{receivables(), customers(), balances(), suppliers(), items(), purchasedItems()};
   release({&CUSTOMER, &QVINV, &RECEIVE, &QVVENDOR});
+  t.salesLines = left(salesPosting().lines);
+  t.sales = left(salesPosting().headers);
+  t.purchaseLines = left(purchasePosting().lines);
+  t.purchases = left(purchasePosting().headers);
   return t;
 }
 
@@ -242,6 +290,10 @@ Rows PostingTest::customers() {
                  "CUS:PDTAX2", "CUS:PDTAX3"});
 }
 
+Rows PostingTest::balances() {
+  return onFile(CUSTOMER, "CUS:KEYCUSTNUMBER",
+                {"CUS:CUSTNUMBER", "CUS:DAY30", "CUS:CURRREC", "CUS:DAY60", "CUS:DAY90"});
+}
 Rows PostingTest::items() {
   return onFile(QVINV, "INV:INVNDX",
                 {"INV:NUM", "INV:ONHAND", "INV:TOTCOS", "INV:PDQSAL", "INV:YRQSAL", "INV:PDSAL",
@@ -265,12 +317,10 @@ Rows PostingTest::fileRecords(files::DataFile& f, const char* key, const char* f
   return r;
 }
 
-Rows PostingTest::linesLeft() {
-  return fileRecords(*posting->lines.file, posting->lines.key, posting->lines.field);
-}
+Rows PostingTest::left(const InvoiceFile& f) { return fileRecords(*f.file, f.key, f.field); }
 
-Rows PostingTest::headersLeft() {
-  return fileRecords(*posting->headers.file, posting->headers.key, posting->headers.field);
-}
+Rows PostingTest::linesLeft() { return left(posting->lines); }
+
+Rows PostingTest::headersLeft() { return left(posting->headers); }
 
 }  // namespace qv::posting_test

@@ -31,6 +31,15 @@ void fill() {
                     {"INV:PRICE", "-12345.678"},
                     {"INV:ONHAND", "-1234567.89"},
                     {"INV:LASCOS", "-123456.78"}});
+  for (const char* charges : {"-9999999.99", "0"}) {
+    put(data::RECEIVE, {{"REC:CUSTNUMBER", "C100234"},
+                        {"REC:INVOICEDATE", "80000"},
+                        {"REC:INVOICENUMBER", "999999999"},
+                        {"REC:COMMENT", "Cheque 4471 part paid"},
+                        {"REC:CHARGES", charges},
+                        {"REC:CREDITS", "-9999999.99"},
+                        {"REC:TYPE", "C"}});
+  }
   for (const char* number : {"99999998", "99999999"}) {
     put(data::SALES, {{"SAL:INVOICENUMBER", number},
                       {"SAL:CUSTNUMBER", "C100234"},
@@ -76,6 +85,16 @@ TEST(EntryWindows, EveryWindowIsReadableInFullAtItsSize) {
          readForForm(data::DTSALES, "DTS:KEYSALESNUMBER", {{"DTS:INVOICENUMBER", "99999999"}});
          ProcRequest = RequestChange;
          UPDATEDETAIL();
+       }},
+      {"entry_view_payments", "Current Receivable Detail", [] { VIEWPAYMENTS(); }},
+      {"entry_updrec", "CURRENT STATEMENT ENTRY",
+       [] {
+         readForForm(data::RECEIVE, "REC:RECCUSTNOKEY",
+                     {{"REC:CUSTNUMBER", "C100234"},
+                      {"REC:INVOICEDATE", "80000"},
+                      {"REC:INVOICENUMBER", "999999999"}});
+         ProcRequest = RequestChange;
+         UPDREC();
        }},
   };
   for (const Shot& s : shots) {
