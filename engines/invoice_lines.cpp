@@ -54,6 +54,9 @@ void InvoiceLines::configure(UpdateFormConfig& c) {
 
 bool InvoiceLines::total(UpdateForm& f) {
   BrowseList& list = *f.list();
+  // One failure, one message.
+  if (list.readHasFailed()) readFailed_ = true;
+  if (readFailed_) return false;
   std::deque<data::KeepRecord> keep;
   for (files::DataFile* file : config_.kept) keep.emplace_back(*file);
   rt::Runtime& runtime = rt::Runtime::current();
@@ -70,6 +73,7 @@ bool InvoiceLines::total(UpdateForm& f) {
   runtime.setWaitCursor(false);
   totalled_ = true;
   if (rc != files::kNoRecord) {
+    readFailed_ = true;
     ShowStdMessage(35, config_.linesDescription);
     f.window().post(rt::EVENT_CLOSEWINDOW);
     return false;

@@ -75,7 +75,8 @@ class InvoiceLines {
   void configure(UpdateFormConfig& c);
 
   // The header's total := the sum of the totals of every line filed under Filed. False when the
-  // lines cannot be read: message 35 is shown and the window told to close.
+  // lines cannot be read: the first time, message 35 is shown and the window told to close; after
+  // that (or after the list's own read failed) nothing more is read or said.
   bool total(UpdateForm& f);
 
   Long Filed = 0;           // the number the invoice's lines are filed under until it completes
@@ -88,6 +89,7 @@ class InvoiceLines {
   std::string position_;  // of the stored header, for a change
   bool totalled_ = false;
   bool linesChanged_ = false;  // a line form completed
+  bool readFailed_ = false;    // the lines could not be read: the form is closing
 };
 
 }  // namespace qv::engines

@@ -351,4 +351,27 @@ TEST_F(PurchaseForm, ANewPurchaseLeftByTheCloseBoxKeepsATotalEqualToItsLines) {
   EXPECT_EQ(lines(), (Rows{"1|ROPE|3|1.25|3|Y"}));
 }
 
+// A read of the lines that fails while the form is open names the lines' file once, however
+// many reads of the lines follow, and closes the form.
+TEST_F(PurchaseForm, ALinesReadThatFailsIsReportedOnceAndTheFormCloses) {
+  purchase("5", "V1", "10");
+  line("5", "BOLT", "4", "2.50");
+  open(RequestChange, "5");
+  ASSERT_TRUE(
+      files::sqlite::damageKey(s.dir(), "DTP:KEYPURCHNUMBER", files::sqlite::KeyDamage::Missing)
+          .ok());
+  ui().press("?INSERT");
+  ui().type("?DTP:NUM", "ROPE");
+  ui().press("?OK");
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().caption, "Record Retrieval Error");
+  EXPECT_NE(message().find("attempting to access a record from the DTPurchases file."),
+            std::string::npos)
+      << message();
+  ui().answer(rt::BUTTON_OK);
+  EXPECT_FALSE(ui().hasMessage()) << message();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ui().find(kForm), nullptr);
+}
+
 }  // namespace
