@@ -59,6 +59,8 @@ bool InvoiceLines::total(UpdateForm& f) {
   if (readFailed_) return false;
   std::deque<data::KeepRecord> keep;
   for (files::DataFile* file : config_.kept) keep.emplace_back(*file);
+  files::DataFile& lines = *list.config().file;
+  if (config_.quickScan) lines.send("QUICKSCAN=on");
   rt::Runtime& runtime = rt::Runtime::current();
   runtime.setWaitCursor(true);
   Number sum;
@@ -71,6 +73,12 @@ bool InvoiceLines::total(UpdateForm& f) {
     sum = sum + line.value_or(Decimal<9, 2>{}).toNumber();
   }
   runtime.setWaitCursor(false);
+  if (config_.quickScan) {
+    // Sending an option is a file operation too: the failed read's error stays for the message.
+    const files::Status failed = files::lastError();
+    lines.send("QUICKSCAN=off");
+    files::setLastError(failed);
+  }
   totalled_ = true;
   if (rc != files::kNoRecord) {
     readFailed_ = true;

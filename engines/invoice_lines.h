@@ -50,6 +50,8 @@ struct InvoiceLinesConfig {
   // Record buffers that totalling keeps as they were: the lines' own (the highlighted line the
   // next line action starts from) and those of files the list joins (the line form's item).
   std::vector<files::DataFile*> kept;
+  // Totalling reads the lines ahead in batches ("QUICKSCAN=on" to the lines' file, then "off").
+  bool quickScan = false;
   // The total of the line in the line buffer; none when it is too large for a line total.
   std::function<std::optional<Decimal<9, 2>>()> lineTotal;
   // The sum of the line totals into the header buffer; false when it is too large for it.

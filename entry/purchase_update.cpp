@@ -52,6 +52,7 @@ struct PurchaseForm {
       // The highlighted line stays in the line buffer for the line form; the item buffer is the
       // line form's too.
       .kept = {&DTPURCHASES, &QVINV},
+      .quickScan = true,
       .lineTotal = lineTotal,
       // The sum of the cents of every line, exact, as the nearest floating value.
       .storeTotal =
