@@ -73,6 +73,23 @@ INSTANTIATE_TEST_SUITE_P(Purchases, PurchaseNumbering,
                                            NumberingCase{"AfterAGap", {"1", "2", "7"}, "8"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PurchaseForm, ANumberThatCannotBeReadIsReportedAndTheFormCloses) {
+  purchase("3", "V1");
+  ASSERT_TRUE(
+      files::sqlite::damageKey(s.dir(), "PUR:KEYPURCHNUMBER", files::sqlite::KeyDamage::Missing)
+          .ok());
+  PURCHASE.clear();
+  call(UPDATEPURCHASE, RequestInsert);
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_NE(message().find("attempting to access a record from the Purchase file."),
+            std::string::npos)
+      << message();
+  ui().answer(rt::BUTTON_OK);
+  EXPECT_FALSE(ui().hasMessage()) << message();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+}
+
 TEST_F(PurchaseForm, TwoLinesTotal1375OnScreenAndOnFile) {
   insert();
   pickSupplier("V1");
