@@ -18,6 +18,11 @@ void InvoiceLines::configure(UpdateFormConfig& c) {
   if (!c.list || !c.list->range) {
     throw std::invalid_argument("an invoice form needs its lines in a ranged list");
   }
+  if (c.start || c.refreshed || c.ending || c.beforeOk) {
+    throw std::invalid_argument(
+        "an invoice form's start, refreshed, ending and beforeOk hooks "
+        "are its lines'");
+  }
   BrowseConfig& list = *c.list;
   list.range->parent = cellOf(Filed);
   list.computed.push_back({kLineTotal, cellOf(LineTotal)});

@@ -73,7 +73,7 @@ class InvoiceLines {
   // The form's list (c.list, ranged on the lines' invoice number field) is ranged on Filed and
   // gets the line total column; the form's start, refreshed, ending and beforeOk hooks are taken,
   // and handlers for the date field and the list's buttons added. Throws std::invalid_argument
-  // for a form without a ranged list.
+  // for a form without a ranged list, or with one of those hooks set already.
   void configure(UpdateFormConfig& c);
 
   // The header's total := the sum of the totals of every line filed under Filed. False when the
