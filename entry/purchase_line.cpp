@@ -5,6 +5,7 @@
 // file. The item itself changes only when the purchases are posted.
 
 #include "data/dictionary.h"
+#include "data/item_cost.h"
 #include "engines/update_form.h"
 #include "engines/window_parts.h"
 #include "entry/entry.h"
@@ -25,14 +26,16 @@ using data::INV;
 using data::QVINV;
 
 struct PurchaseLineForm {
-  // What a unit of the item in the item buffer has cost on average: nothing without more than a
-  // trace in stock to average over. Shown, never stored.
+  // What a unit of the item in the item buffer has cost on average, to cents: nothing without
+  // more than a trace in stock to average over. Shown, never stored.
   Decimal<9, 2> CurrentCost;
 
   void readItem() {
     entry::readItem(DTP->NUM);
     CurrentCost = {};
-    if (INV->ONHAND > 0.01) (void)CurrentCost.trySet(Number::fromReal(INV->TOTCOS / INV->ONHAND));
+    if (INV->ONHAND > 0.01) {
+      (void)CurrentCost.trySet(Number::fromReal(data::averageUnitCost(INV->TOTCOS, INV->ONHAND)));
+    }
   }
   rt::WindowDesc window();
   engines::UpdateFormConfig configuration();
