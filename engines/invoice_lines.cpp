@@ -20,8 +20,8 @@ void InvoiceLines::configure(UpdateFormConfig& c) {
   }
   if (c.start || c.refreshed || c.ending || c.beforeOk) {
     throw std::invalid_argument(
-        "an invoice form's start, refreshed, ending and beforeOk hooks "
-        "are its lines'");
+        "an invoice form's lines take its start, refreshed, ending and "
+        "beforeOk hooks");
   }
   BrowseConfig& list = *c.list;
   list.range->parent = cellOf(Filed);
