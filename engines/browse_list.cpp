@@ -271,7 +271,6 @@ void BrowseList::RefreshThumb() {
 }
 
 void BrowseList::SelectSort() {
-  readFailed_ = false;
   LastSortOrder = SortOrder;
   RangeChanged = 0;
   SortOrder = static_cast<int8_t>(orderOfSelectedTab());
@@ -755,10 +754,13 @@ void BrowseList::RunUpdate(int32_t request) {
 // Events
 
 bool BrowseList::TakeEvent() {
-  readFailed_ = false;
   const int f = window_->field();
   const int ev = window_->event();
+  // After a failed read the window is closing: the refreshes of the window's own events on the
+  // way (gain focus as a called form closes) read nothing more, while an event of a control,
+  // the user acting again, reads afresh.
   if (!f) return false;
+  readFailed_ = false;
   if (f == sheetFeq_) {
     switch (ev) {
       case rt::EVENT_ACCEPTED:

@@ -196,6 +196,9 @@ class BrowseList : public rt::ListSource {
   files::View& view() { return view_; }
   bool canUpdate() const { return update_ != nullptr; }
   bool selectMode() const { return LocalRequest == RequestSelect; }
+  // A read of the list failed since the last event of a control: message 35 has been shown and
+  // the window told to close, so an owner reading the same records says nothing more.
+  bool readHasFailed() const { return readFailed_; }
   int visibleRowCount() const;
 
   // The window's RefreshWindow, called by the engine where its algorithms refresh the window.
@@ -323,7 +326,7 @@ class BrowseList : public rt::ListSource {
   void releaseFiles();
   std::vector<files::DataFile*> counted_;  // by OpenFile(), in order
   // A read error has been reported and the window told to close: no more reads until the next
-  // event, so that one failure shows one message.
+  // event of a control, so that one failure shows one message.
   bool readFailed_ = false;
 };
 

@@ -7,21 +7,19 @@
 // its lines can be filed under it from the first. Until the form completes, the lines stay
 // filed under the number the invoice had when the form opened: the list and its totals follow
 // that number, whatever the user types into the number field, and completing moves the lines to
-// a typed number together with the header.
+// a typed number together with the header (engines/invoice_lines.h).
 
 #include <optional>
 #include <string>
 
 #include "data/dictionary.h"
-#include "data/keep_record.h"
-#include "data/std_message.h"
+#include "engines/invoice_lines.h"
 #include "engines/update_form.h"
 #include "engines/window_parts.h"
 #include "entry/entry.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
-#include "platform/runtime/runtime.h"
-#include "shell/globals.h"
+#include "platform/values/decimal.h"
 
 namespace qv::entry {
 
@@ -50,19 +48,25 @@ std::optional<Decimal<9, 2>> lineTotal() {
 }
 
 struct SaleForm {
-  Long Filed = 0;           // the number the invoice's lines are filed under until it completes
-  Decimal<9, 2> LineTotal;  // of the row being filled
-  std::string position;     // of the stored header, for a change
-  bool totalled = false;
-  bool linesChanged = false;  // a line form completed
+  engines::InvoiceLines lines{{
+      .number = cellOf(SAL->INVOICENUMBER),
+      .dateControl = "?SAL:INVOICEDATE",
+      .date = cellOf(SAL->INVOICEDATE),
+      .headerDescription = "Sales",
+      .linesDescription = "DTSales",
+      // The highlighted line stays in the line buffer for the line form; the item buffer is the
+      // line form's too.
+      .kept = {&DTSALES, &QVINV},
+      .lineTotal = lineTotal,
+      .storeTotal = [](const Number& sum) { return SAL->INVOICEAMOUNT.trySet(sum); },
+      .tooLarge = "The lines of this invoice add up to more than a sales total holds (" +
+                  decimal::largest(9, 2) + ").",
+      .tooLargeCaption = "Sales Total",
+  }};
 
   rt::WindowDesc window();
-  engines::BrowseConfig lines();
+  engines::BrowseConfig lineList();
   engines::UpdateFormConfig configuration();
-  // SAL:INVOICEAMOUNT := the sum of the line totals of every line filed under Filed. False after
-  // a read that failed (message 35 shown).
-  bool total(engines::UpdateForm& f);
-  void keepHeaderWithLines(engines::UpdateForm& f);
 };
 
 rt::WindowDesc SaleForm::window() {
@@ -104,18 +108,25 @@ rt::WindowDesc SaleForm::window() {
   return d;
 }
 
-// The invoice's lines, each with its item's description and unit and its total after discount.
-engines::BrowseConfig SaleForm::lines() {
+// The invoice's lines, each with its item's description and unit and its total after discount;
+// ranged on the number they are filed under.
+engines::BrowseConfig SaleForm::lineList() {
   engines::BrowseConfig c;
   c.file = &DTSALES;
   c.fileDescription = "DTSales";
-  c.columns = {"DTS:NUM",  "DTS:QUANTITY", "DTS:UNIT",          "DTS:UNITPRICE", "LINETOTAL",
-               "INV:DESC", "INV:UNIT",     "DTS:INVOICENUMBER", "INV:NUM",       "DTS:DEDUCT"};
+  c.columns = {"DTS:NUM",
+               "DTS:QUANTITY",
+               "DTS:UNIT",
+               "DTS:UNITPRICE",
+               engines::InvoiceLines::kLineTotal,
+               "INV:DESC",
+               "INV:UNIT",
+               "DTS:INVOICENUMBER",
+               "INV:NUM",
+               "DTS:DEDUCT"};
   c.joins = {{&QVINV, "INV:INVNDX", {"DTS:NUM"}}};
-  c.computed = {{"LINETOTAL", cellOf(LineTotal)}};
-  c.fillRow = [this] { LineTotal = lineTotal().value_or(Decimal<9, 2>{}); };
   c.orders = {{"DTS:KEYSALESNUMBER", "", ""}};
-  c.range = engines::BrowseRange{cellOf(Filed),
+  c.range = engines::BrowseRange{{},
                                  "DTS:INVOICENUMBER",
                                  "BRW4::Sort1:Reset:SAL:InvoiceNumber",
                                  "DTS:InvoiceNumber = BRW4::Sort1:Reset:SAL:InvoiceNumber",
@@ -125,53 +136,6 @@ engines::BrowseConfig SaleForm::lines() {
   c.selectAndClose = false;
   c.thumbDrag = false;
   return c;
-}
-
-bool SaleForm::total(engines::UpdateForm& f) {
-  engines::BrowseList& list = *f.list();
-  // The highlighted line stays in the line buffer for the line form; the item buffer is the
-  // line form's too.
-  data::KeepRecord keepLine(DTSALES);
-  data::KeepRecord keepItem(QVINV);
-  rt::Runtime& runtime = rt::Runtime::current();
-  runtime.setWaitCursor(true);
-  Number sum;
-  bool fits = true;
-  list.ResetView();
-  int rc;
-  while ((rc = list.ReadRecord(true)) == files::kOk) {
-    const std::optional<Decimal<9, 2>> line = lineTotal();
-    if (!line) fits = false;
-    sum = sum + line.value_or(Decimal<9, 2>{}).toNumber();
-  }
-  runtime.setWaitCursor(false);
-  totalled = true;
-  if (rc != files::kNoRecord) {
-    ShowStdMessage(35, "DTSales");
-    return false;
-  }
-  if (!fits || !SAL->INVOICEAMOUNT.trySet(sum)) {
-    // Never a total that is not the lines' sum: the user is told, and the header keeps the total
-    // it had, until a line is made smaller.
-    runtime.message("The lines of this invoice add up to more than a sales total holds (" +
-                        decimal::largest(9, 2) + ").",
-                    "Sales Total", rt::Icon::Exclamation, rt::BUTTON_OK, rt::BUTTON_OK);
-  }
-  return true;
-}
-
-// A form that ends without writing its header, while the header stays on file and the lines
-// were changed (the close box after a line action, No to the question on closing a change):
-// the stored sales total is brought up to its lines, which posting charges the customer from.
-void SaleForm::keepHeaderWithLines(engines::UpdateForm& f) {
-  if (f.written() || !linesChanged) return;
-  const std::string& at = f.EntryRequest == RequestInsert ? f.reservedPosition() : position;
-  if (at.empty()) return;  // a new invoice's header went, with its lines
-  data::KeepRecord keep(SALES);
-  if (SALES.reget(at) != files::kOk) return;  // deleted meanwhile: nothing disagrees
-  const Decimal<9, 2> stored = SAL->INVOICEAMOUNT;
-  if (!total(f) || SAL->INVOICEAMOUNT.raw() == stored.raw()) return;
-  if (SALES.change() != files::kOk) ShowStdMessage(15, "Sales");
 }
 
 // Made at each start: its controls name fields of the record buffers of the thread that runs
@@ -188,10 +152,6 @@ engines::UpdateFormConfig SaleForm::configuration() {
     SAL->INVOICEDATE = Date::today();
     SAL->CONO = "1";
   };
-  c.start = [this](engines::UpdateForm& f) {
-    Filed = SAL->INVOICENUMBER;
-    position = f.EntryRequest == RequestInsert ? f.reservedPosition() : SALES.position();
-  };
   // The invoice's company and customer, which the name and account flag show and the line form
   // reads its pricing and discount from; a number that names none leaves its buffer blank.
   c.refresh = [](engines::UpdateForm&) {
@@ -200,23 +160,8 @@ engines::UpdateFormConfig SaleForm::configuration() {
     CUS->CUSTNUMBER = SAL->CUSTNUMBER;
     if (CUSTOMER.get(CUSTOMER.key("CUS:KEYCUSTNUMBER")) != files::kOk) CUSTOMER.clear();
   };
-  // Every rebuild of the list totals the invoice: the first fill, and each forced refresh (the
-  // window regained, a customer or company accepted).
-  c.refreshed = [this](engines::UpdateForm& f) {
-    if (!totalled || f.ForceRefresh) {
-      if (!total(f)) f.window().post(rt::EVENT_CLOSEWINDOW);
-    }
-  };
-  c.ending = [this](engines::UpdateForm& f) { keepHeaderWithLines(f); };
-  c.beforeOk = [](engines::UpdateForm&) { EntryDate = SAL->INVOICEDATE; };
-  c.list = lines();
+  c.list = lineList();
 
-  c.handlers.push_back({"?SAL:INVOICEDATE", rt::EVENT_SELECTED, [](engines::UpdateForm& f) {
-                          if (SAL->INVOICEDATE.empty()) {
-                            SAL->INVOICEDATE = EntryDate;
-                            f.window().display();
-                          }
-                        }});
   // Entering the customer or company number: it counts as changed when left, so that it is
   // looked up (and the name copied) even when it was not edited.
   for (const char* number : {"?SAL:CUSTNUMBER", "?SAL:CONO"}) {
@@ -247,18 +192,10 @@ engines::UpdateFormConfig SaleForm::configuration() {
   company.fileDescription = "Company";
   c.lookups.push_back(std::move(company));
 
-  // After every line action the invoice is totalled again; a completed one has changed the lines
-  // on file, whatever becomes of the header.
-  for (const char* action : {"?INSERT", "?CHANGE", "?DELETE"}) {
-    c.handlers.push_back({action, rt::EVENT_ACCEPTED, [this](engines::UpdateForm& f) {
-                            if (f.LocalResponse == ResponseCompleted) linesChanged = true;
-                            if (!total(f)) f.window().post(rt::EVENT_CLOSEWINDOW);
-                            f.window().display();
-                          }});
-  }
   c.handlers.push_back({"?CANCEL", rt::EVENT_ACCEPTED, [](engines::UpdateForm&) {
                           if (SAL->CUSTNUMBER.blank()) SAL->CUSTNUMBER = CUS->CUSTNUMBER;
                         }});
+  lines.configure(c);
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include "engines/update_form.h"
 #include "engines/window_parts.h"
 #include "entry/entry.h"
+#include "entry/line_item.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 
@@ -26,13 +27,6 @@ using data::DTS;
 using data::DTSALES;
 using data::INV;
 using data::QVINV;
-
-// The line's item into the item buffer; a number that names no item leaves the buffer blank, so
-// that its description, unit, quantity on hand and last cost show nothing.
-void readItem() {
-  INV->NUM = DTS->NUM;
-  if (QVINV.get(QVINV.key("INV:INVNDX")) != files::kOk) QVINV.clear();
-}
 
 // The price of a new line: the item's average cost when the company prices at cost (and has
 // more than a trace in stock to average over), else the item's price. A price already above
@@ -92,7 +86,7 @@ engines::UpdateFormConfig LineForm::configuration() {
   c.file = &DTSALES;
   c.files = {&DTSALES, &QVINV};
   c.firstField = "?DTS:NUM";
-  c.refresh = [](engines::UpdateForm&) { readItem(); };
+  c.refresh = [](engines::UpdateForm&) { readItem(DTS->NUM); };
 
   // Entering the item field offers the customer's discount and says whether the customer buys
   // for cash; the field counts as changed when left, so that the item is looked up (and its unit
@@ -110,27 +104,15 @@ engines::UpdateFormConfig LineForm::configuration() {
                           f.window().display();
                         }});
 
-  // The item is looked up as the user leaves its field; OK's validate-all pass offers no browse
-  // and refuses an item that is not on file.
-  engines::FormLookup item;
-  item.when = engines::FormLookup::When::OnAccepted;
-  item.control = "?DTS:NUM";
-  item.field = cellOf(DTS->NUM);
-  item.file = &QVINV;
-  item.key = "INV:INVNDX";
-  item.keyField = "INV:NUM";
-  item.browse = "VIEWINVENTORY";
-  item.fieldName = "DTS:NUM";
-  item.fileDescription = "QVINV";
-  item.pickInPass = false;
-  item.after = [](engines::UpdateForm& f) {
-    // The refresh before this does nothing in the validate-all pass: the item is read here.
-    readItem();
-    DTS->UNIT = INV->UNIT;
-    proposePrice();
-    f.window().display();
-  };
-  c.lookups.push_back(std::move(item));
+  c.lookups.push_back(
+      itemLookup("?DTS:NUM", cellOf(DTS->NUM), "DTS:NUM", [](engines::UpdateForm& f) {
+        // The refresh before this does nothing in the validate-all
+        // pass: the item is read here.
+        readItem(DTS->NUM);
+        DTS->UNIT = INV->UNIT;
+        proposePrice();
+        f.window().display();
+      }));
   return c;
 }
 

@@ -1,21 +1,16 @@
 // VIEWSALES: the sales browse. The invoices in number order above, the lines of the highlighted
 // invoice below; the buttons add, change and delete the highlighted invoice through the invoice
-// form. Two lists of the browse engine in one window, refreshed as one: the lower one is ranged
-// on the invoice the upper one puts into the SALES record buffer.
-
-#include <algorithm>
-#include <vector>
+// form, and Print Invoice prints it. A browse of invoices (engines/invoice_browse.h): the lower
+// list is ranged on the invoice the upper one puts into the SALES record buffer.
 
 #include "data/dictionary.h"
-#include "data/file_use.h"
 #include "engines/browse_list.h"
+#include "engines/invoice_browse.h"
 #include "engines/window_parts.h"
 #include "entry/entry.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
-#include "platform/runtime/runtime.h"
 #include "shell/globals.h"
-#include "shell/procedure.h"
 
 namespace qv::entry {
 
@@ -102,89 +97,22 @@ const rt::WindowDesc& window() {
   return desc;
 }
 
+// Made at each start, as its lower list is.
+engines::InvoiceBrowseConfig configuration() {
+  engines::InvoiceBrowseConfig c;
+  // Counted in and released again in the same order, lines first.
+  c.files = {&DTSALES, &SALES};
+  c.headers = invoices();
+  c.lines = lines();
+  c.window = window();
+  c.starter = engines::InvoiceBrowseStarter{"?BUTTON5", kPrintInvoice,
+                                            [] { InvoiceNumber = SAL->INVOICENUMBER; }};
+  return c;
+}
+
 }  // namespace
 
-void VIEWSALES() {
-  ProcedureFrame self;
-  int32_t ForceRefresh = 0;
-  int32_t WindowInitialized = 0;
-  engines::ForgetStartingRightClick();
-  EntryDate = Date::today();
-  // Counted in and released again in the same order, lines first.
-  std::vector<files::DataFile*> counted;
-  for (files::DataFile* f : {&DTSALES, &SALES}) {
-    if (data::useFile(*f) == files::kOk) counted.push_back(f);
-  }
-  self.atExit([counted] {
-    for (files::DataFile* f : counted) data::releaseFile(*f);
-  });
-
-  const engines::BrowseOwner owner{self.LocalRequest, self.EntryRequest, self.LocalResponse,
-                                   ForceRefresh};
-  engines::BrowseList upper(invoices(), owner);
-  const engines::BrowseConfig lowerConfig = lines();
-  engines::BrowseList lower(lowerConfig, owner);
-  rt::Window w(window());
-  upper.attach(w);
-  lower.attach(w);
-  auto refresh = [&] {
-    if (w.validating()) return;
-    upper.SelectSort();
-    lower.SelectSort();
-    upper.RefreshThumb();
-    lower.RefreshThumb();
-    w.display();
-    ForceRefresh = 0;
-  };
-  upper.host = refresh;
-  lower.host = refresh;
-
-  const int listFeq = w.feq("?LIST");
-  const int printFeq = w.feq("?BUTTON5");
-  rt::ProcedureFn print = rt::findProcedure(kPrintInvoice);
-  // Never a button that pretends: without the print prompt, printing is not offered here.
-  if (!print) w.disable(printFeq);
-  const int buttons[] = {w.feq("?INSERT"), w.feq("?CHANGE"), w.feq("?DELETE"), w.feq("?CLOSE"),
-                         printFeq};
-
-  while (w.accept()) {
-    const int f = w.field();
-    if (!f) {
-      switch (w.event()) {
-        case rt::EVENT_OPENWINDOW:
-          if (!WindowInitialized) {
-            refresh();
-            WindowInitialized = 1;
-          }
-          w.select(listFeq);
-          break;
-        case rt::EVENT_GAINFOCUS:
-          ForceRefresh = 1;
-          refresh();
-          WindowInitialized = 1;
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    if (w.event() == rt::EVENT_ACCEPTED &&
-        std::find(std::begin(buttons), std::end(buttons), f) != std::end(buttons)) {
-      lower.SyncRecord();
-    }
-    if (upper.TakeEvent() || lower.TakeEvent()) continue;
-    if (f == printFeq && w.event() == rt::EVENT_ACCEPTED && print) {
-      upper.SyncRecord();
-      // A thread of its own starts with blank record buffers: the invoice travels by number.
-      InvoiceNumber = SAL->INVOICENUMBER;
-      rt::Runtime::current().start(print, kPrintInvoice);
-      self.LocalRequest = self.EntryRequest;
-      refresh();
-    }
-  }
-  upper.EndProcedure();
-  lower.EndProcedure();
-}
+void VIEWSALES() { engines::RunInvoiceBrowse(configuration()); }
 
 QV_PROCEDURE(VIEWSALES);
 

@@ -111,4 +111,6 @@ std::string MastersTest::highlighted(int col, const char* list) {
   return r >= 1 ? trimmed(w.cellText(w.feq(list), r, col)) : "";
 }
 
+std::string MastersTest::shown(std::string_view control) { return trimmed(ui().text(control)); }
+
 }  // namespace qv::masters_test

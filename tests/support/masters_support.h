@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ class MastersTest : public ::testing::Test {
   // Column col (from 1) of every row of the list in front, blanks around removed.
   Rows page(int col, const char* list = "?LIST");
   std::string highlighted(int col, const char* list = "?LIST");
+  // What a control of the window in front shows, without the blanks around it.
+  std::string shown(std::string_view control);
 
   qv::testing::Station s;
   int32_t response = -1;

@@ -53,12 +53,6 @@ void SalesTest::line(const char* invoice, const char* item, const char* quantity
                 {"DTS:DEDUCT", deduct}});
 }
 
-std::string SalesTest::shown(std::string_view control) {
-  const std::string text = ui().text(control);
-  const size_t b = text.find_first_not_of(' ');
-  return b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(' ') - b + 1);
-}
-
 Rows SalesTest::invoices() {
   return onFile(SALES, "SAL:KEYSALESNUMBER",
                 {"SAL:INVOICENUMBER", "SAL:CUSTNUMBER", "SAL:INVOICEAMOUNT"});

@@ -5,7 +5,6 @@
 // read back.
 
 #include <string>
-#include <string_view>
 
 #include "tests/support/masters_support.h"
 
@@ -26,9 +25,6 @@ class SalesTest : public masters_test::MastersTest {
   void invoice(const char* number, const char* customer, const char* amount = "0");
   void line(const char* invoice, const char* item, const char* quantity, const char* price,
             const char* deduct = "0");
-
-  // What a control shows, without the blanks around it.
-  std::string shown(std::string_view control);
 
   // "number|customer|amount" of every invoice, in number order.
   Rows invoices();

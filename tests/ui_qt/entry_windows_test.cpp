@@ -1,6 +1,6 @@
-// The windows of sales entry on the desktop, filled with the widest values their fields take:
-// every label, button and value readable in full, no control over another or outside its window.
-// A picture of each window goes to the shots folder for people to look at.
+// The windows of sales and purchase entry on the desktop, filled with the widest values their
+// fields take: every label, button and value readable in full, no control over another or outside
+// its window. A picture of each window goes to the shots folder for people to look at.
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
@@ -58,6 +58,33 @@ void fill() {
   }
 }
 
+void fillPurchases() {
+  put(data::QVVENDOR, {{"VEN:VNUM", "V100234"}, {"VEN:VNAME", "Northern Fixings Limited"}});
+  put(data::QVINV, {{"INV:NUM", "ROPE-12MM-NYLON"},
+                    {"INV:DESC", "Nylon rope 12mm per metre"},
+                    {"INV:UNIT", "ROLL"},
+                    {"INV:PRICE", "-12345.678"},
+                    {"INV:ONHAND", "99999999.99"},
+                    {"INV:TOTCOS", "-12345678000000"},
+                    {"INV:ONORD", "9999999.99"}});
+  for (const char* number : {"99999998", "99999999"}) {
+    put(data::PURCHASE, {{"PUR:INVOICENO", number},
+                         {"PUR:VNUM", "V100234"},
+                         {"PUR:VNAME", "Northern Fixings Limited"},
+                         {"PUR:INVOICEAMOUNT", "9999970.00"},
+                         {"PUR:INVOICEDATE", "80000"}});
+    for (int i = 0; i < 2; ++i) {
+      put(data::DTPURCHASES, {{"DTP:INVOICENO", number},
+                              {"DTP:NUM", "ROPE-12MM-NYLON"},
+                              {"DTP:QUANTITY", "4999.99"},
+                              {"DTP:UNIT", "ROLL"},
+                              {"DTP:UNITCOST", "999.999"},
+                              {"DTP:NEWPRICE", "-99999.999"},
+                              {"DTP:ONORDER", "Y"}});
+    }
+  }
+}
+
 struct Shot {
   const char* file;
   const char* title;
@@ -70,6 +97,7 @@ TEST(EntryWindows, EveryWindowIsReadableInFullAtItsSize) {
   using namespace qv::entry;
   Desk d;
   fill();
+  fillPurchases();
   const Shot shots[] = {
       {"entry_view_sales", "Invoices (Sales)", [] { VIEWSALES(); }},
       {"entry_sale_update", "Invoice",
@@ -95,6 +123,19 @@ TEST(EntryWindows, EveryWindowIsReadableInFullAtItsSize) {
                       {"REC:INVOICENUMBER", "999999999"}});
          ProcRequest = RequestChange;
          UPDREC();
+       }},
+      {"entry_view_purchases", "Invoices  (Purchases)", [] { VIEWPURCHASES(); }},
+      {"entry_purchase_update", "Purchase Form",
+       [] {
+         readForForm(data::PURCHASE, "PUR:KEYPURCHNUMBER", {{"PUR:INVOICENO", "99999999"}});
+         ProcRequest = RequestChange;
+         UPDATEPURCHASE();
+       }},
+      {"entry_purchase_line", "Purchase Item",
+       [] {
+         readForForm(data::DTPURCHASES, "DTP:KEYPURCHNUMBER", {{"DTP:INVOICENO", "99999999"}});
+         ProcRequest = RequestChange;
+         PURUPDATE();
        }},
   };
   for (const Shot& s : shots) {
