@@ -119,6 +119,35 @@ void BM_StatementsReport(benchmark::State& state) {
   statementRun(state, qv::reports::STATEMENTRPT, "STATEMENTRPT$PROGRESSWINDOW");
 }
 
+// The run's reads alone, through the file driver: the customers in key order, and each one's
+// entries from its first by the receivables key.
+void BM_StatementsReadsThroughTheDriver(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  databases().use(n);
+  CUSTOMER.open();
+  RECEIVE.open();
+  const files::Key& byNumber = CUSTOMER.key("CUS:KEYCUSTNUMBER");
+  const files::Key& byCustomer = RECEIVE.key("REC:RECCUSTNOKEY");
+  for (auto _ : state) {
+    CUSTOMER.send("QUICKSCAN=on");
+    int64_t read = 0;
+    CUSTOMER.set(byNumber);
+    while (CUSTOMER.next() == files::kOk) {
+      RECEIVE.clear();
+      REC->CUSTNUMBER = CUS->CUSTNUMBER;
+      RECEIVE.setAtValue(byCustomer);
+      while (RECEIVE.next() == files::kOk && REC->CUSTNUMBER == CUS->CUSTNUMBER) ++read;
+    }
+    CUSTOMER.send("QUICKSCAN=off");
+    if (read != n * kEntriesPerCustomer) state.SkipWithError("the entries were not all read");
+  }
+  RECEIVE.close();
+  CUSTOMER.close();
+  state.counters["entries/s"] =
+      benchmark::Counter(static_cast<double>(n * kEntriesPerCustomer) * state.iterations(),
+                         benchmark::Counter::kIsRate);
+}
+
 // The same reads straight from SQLite: the customers in number order, and every column of each
 // listed customer's entries in the receivables key's order.
 void BM_StatementsReadsDirect(benchmark::State& state) {
@@ -176,6 +205,7 @@ void BM_StatementsReadsDirect(benchmark::State& state) {
 
 BENCHMARK(BM_Statements)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementsReport)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementsReadsThroughTheDriver)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementsReadsDirect)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -158,6 +158,8 @@ std::string printerName(const PrinterSettings& s) {
 std::string printerPort(const PrinterSettings& s) {
   if (!s.port.empty()) return s.port;
   if (std::optional<PrinterInfo> p = installedPrinter(s)) return p->port;
+  // PDF output goes to files, where the desktop's printing to a file goes.
+  if (printerName(s) == kPdfPrinterName) return kPdfPort;
   return {};
 }
 

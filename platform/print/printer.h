@@ -77,8 +77,9 @@ struct PrinterSettings {
 // The paper of the settings in thousandths of an inch (US letter for a size it does not know).
 Rect paperMils(const PrinterSettings& s);
 
-// The name Print Setup and messages use for the PDF choice.
+// The name Print Setup and messages use for the PDF choice, and the port it is shown on.
 constexpr const char* kPdfPrinterName = "PDF file";
+constexpr const char* kPdfPort = "FILE:";
 // What PDF output can do by itself: any paper, but no copies (a copy is another set of pages).
 constexpr uint32_t kPdfCapabilities = CAP_PAPERSIZE | CAP_PAPERLENGTH | CAP_PAPERWIDTH;
 
@@ -132,7 +133,7 @@ using PrinterDialogOpener = std::function<void(std::function<void(bool accepted)
 void setPrinterDialogOpener(PrinterDialogOpener opener);
 bool choosePrinter();
 // The chosen printer as the user knows it: its name (the default printer's for ""), or the PDF
-// choice's, and its port ("" when the system does not say).
+// choice's, and its port ("" when the system does not say; "FILE:" for PDF).
 std::string printerName(const PrinterSettings& s);
 std::string printerPort(const PrinterSettings& s);
 // The capability mask of the chosen printer: the PDF choice's own, the driver's, or 0 when

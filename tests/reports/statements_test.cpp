@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,51 @@ TEST_F(Statements, EachCustomersEntriesAreFoundWhateverEntriesComeBeforeThem) {
   EXPECT_THAT(cedar, Contains(HasSubstr("Cedar Ltd")));
   EXPECT_THAT(cedar, Contains("Current Period: | 0.00"));
   EXPECT_THAT(cedar, Contains("Total Amount Due: | 0.00"));
+}
+
+// What the statements list when every listed customer's entries are looked for by reading the
+// receivables from their first entry on, passing over lower customers and stopping at the first
+// higher one: each listed customer's invoice numbers, in order.
+std::vector<std::string> entriesReadFromTheStart() {
+  std::vector<std::string> out;
+  files::DataFile& cus = data::CUSTOMER;
+  files::DataFile& rec = data::RECEIVE;
+  EXPECT_EQ(cus.set(cus.key("CUS:KEYCUSTNUMBER")), 0);
+  while (cus.next() == 0) {
+    if (data::CUS->CURRREC.isZero() || data::CUS->AREC == "N") continue;
+    EXPECT_EQ(rec.set(rec.key("REC:RECCUSTNOKEY")), 0);
+    while (rec.next() == 0) {
+      std::string entry(data::REC->CUSTNUMBER.view()), customer(data::CUS->CUSTNUMBER.view());
+      if (entry < customer) continue;
+      if (entry > customer) break;
+      out.push_back(data::REC->INVOICENUMBER.str());
+    }
+  }
+  return out;
+}
+
+TEST_F(Statements, ListTheSameEntriesAsReadingTheReceivablesFromTheStartForEachCustomer) {
+  std::mt19937 random(20);
+  // Customers with and without entries, some not listed, and entries of customers not on file.
+  for (int c = 0; c < 30; ++c) {
+    std::string number = "K" + std::to_string(100 + c * 3);
+    customer(number.c_str(), "Some Ltd", "5.00", c % 7 == 0 ? "0.00" : "1.00",
+             c % 11 == 5 ? "N" : "Y");
+  }
+  for (int e = 0; e < 200; ++e) {
+    std::string number = "K" + std::to_string(95 + static_cast<int>(random() % 100));
+    std::string invoice = "E" + std::to_string(e);
+    entry(number.c_str(), 1 + static_cast<int>(random() % 28), invoice.c_str(), "", "1.00");
+  }
+  std::vector<std::string> expected = entriesReadFromTheStart();
+  ASSERT_GT(expected.size(), 20u) << "a fixture that lists few entries shows little";
+  std::vector<std::string> listed;
+  for (const std::string& line : linesOf(listing())) {
+    size_t at = line.find(" | E");
+    if (at != std::string::npos)
+      listed.push_back(line.substr(at + 3, line.find(" |", at + 3) - at - 3));
+  }
+  EXPECT_EQ(listed, expected);
 }
 
 TEST_F(Statements, EveryStatementStartsOnAPageOfItsOwnWithItsCustomerOnEveryPage) {
