@@ -203,10 +203,10 @@ void BM_StatementsReadsDirect(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Statements)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Statements)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementsReport)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementsReadsThroughTheDriver)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatementsReadsDirect)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementsReadsDirect)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
