@@ -26,8 +26,9 @@ class SettingsSection {
 };
 
 // One section of a settings file. A file that is missing, cannot be read or is not an INI file
-// (a key outside every section, a key twice in a section) gives an empty section, with the reason
-// in *why when asked; a section the file does not have is empty too, without a reason.
+// (a section or a key twice, a line that is neither, an unclosed section name) gives an empty
+// section, with the reason and its line in *why when asked; a section the file does not have is
+// empty too, without a reason.
 SettingsSection readSettings(const std::filesystem::path& file, std::string_view section,
                              std::string* why = nullptr);
 

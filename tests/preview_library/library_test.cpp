@@ -2,6 +2,7 @@
 // the platform inside it, and its preview on the same run-time, spool and printer settings as the
 // program's own windows.
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +72,15 @@ TEST(Library, HoldsNoCopyOfThePlatform) {
                         "_ZN2qv5print10deletePageESt17basic_string_viewIcSt11char_traitsIcEE"}) {
     EXPECT_TRUE(undefined.count(s)) << s << " is not taken from the program";
   }
+}
+
+TEST(Library, TheProgramLoadsItWithEverySymbolItNeedsBound) {
+  // The loader binds every symbol at once here, as it would call them later: one that neither
+  // the library nor the program defines would be named.
+  std::string loaded = support::run("ldd -r " + support::quoted(QV_PROGRAM_FILE) + " 2>&1");
+  EXPECT_THAT(loaded, ::testing::HasSubstr("libzantrp16.so => " QV_ZANTRP16_FILE));
+  EXPECT_THAT(loaded, ::testing::Not(::testing::HasSubstr("undefined symbol")));
+  EXPECT_THAT(loaded, ::testing::Not(::testing::HasSubstr("not found")));
 }
 
 // A window of the program's own on a thread of its own, waiting for its user.
