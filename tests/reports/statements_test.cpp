@@ -151,6 +151,24 @@ TEST_F(Statements, TheListingsGrandTotalsAddEveryListedBalanceToTheNetOfEveryEnt
   EXPECT_THAT(lines, Contains("Customer Total: | 157.50"));
 }
 
+TEST_F(Statements, AGrandTotalPastItsFieldKeepsItsLastValueAndTheUserIsTold) {
+  // The period's grand total has seven digits: 99999.99 at most.
+  customer("A", "Alder Ltd", "0.00");
+  customer("B", "Birch Ltd", "0.00");
+  entry("A", 1, "1", "", "60000.00");
+  entry("B", 1, "2", "", "50000.00");
+  start("STATEMENTRPT");
+  finishReport();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_THAT(ui().message().text, HasSubstr("grew past the size of its field"));
+  ui().answer(rt::BUTTON_OK);
+  finishReport();
+  Lines lines = linesOf(printed());
+  EXPECT_THAT(lines, Contains("Total Current Period: | 60000.00"));
+  EXPECT_THAT(lines, Contains("Total Receivables: | 110000.00"));
+  EXPECT_EQ(response, ResponseCompleted);
+}
+
 TEST_F(Statements, ACustomerWithoutACurrentReceivableOrMarkedNIsLeftOut) {
   company();
   customer("A", "Alder Ltd", "10.00");
