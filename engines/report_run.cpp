@@ -178,7 +178,9 @@ void ReportRun::end() {
     if (printer_->failed()) {
       reportFailure();
     } else if (jobPages_ && !jobPages_->empty()) {
-      printedOutcome(print::printPages(*jobPages_, config_.procedure));
+      print::PrinterSettings job = print::currentPrinter();
+      if (JobCopies > 0) job.copies = JobCopies;
+      printedOutcome(print::printPages(*jobPages_, config_.procedure, job));
     }
   }
   printer_.reset();

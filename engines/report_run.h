@@ -124,10 +124,16 @@ class ReportRun : public RunCore {
   // ---- state (and the run core's) ----
   Text<20> DAT;
   print::PageImageQueue PageImages;  // previewed reports: their finished pages
+  // Direct reports: the copies the print job asks of the printer; 0 leaves the printer's own
+  // setting (a report that puts its copies into the pages asks for 1).
+  int32_t JobCopies = 0;
 
   // ---- services for hooks and loops (and the run core's: view, readNext, progress) ----
   // The open report; null before openReport().
   ReportPrinter* printer() { return printer_.get(); }
+  // A direct report's print job: the pages it has finished, printed when the report closes; null
+  // before openReport().
+  print::PageImageQueue* jobPages() { return jobPages_.get(); }
 
   // Opens the configured view, reads its first row and, when there is one, opens the report;
   // false (nothing to print) when the view is empty or cannot be read.

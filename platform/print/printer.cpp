@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
 #include "platform/print/private_files.h"
+#include "platform/runtime/runtime.h"
 
 namespace qv::print {
 
@@ -75,6 +77,7 @@ std::string PrintOutcome::message() const {
 namespace {
 
 PrintService* gService = nullptr;
+PrinterDialogOpener gDialog;
 std::optional<std::filesystem::path> gPrintFolder;
 
 std::string environment(const char* name) {
@@ -118,6 +121,46 @@ PrintService* printService() { return gService; }
 PrinterSettings& currentPrinter() {
   static PrinterSettings settings;
   return settings;
+}
+
+void setPrinterDialogOpener(PrinterDialogOpener opener) { gDialog = std::move(opener); }
+
+bool choosePrinter() {
+  if (!gDialog) return false;
+  // Shared with the dialog: the answer may come after this thread has been halted.
+  auto answer = std::make_shared<std::optional<bool>>();
+  gDialog([answer](bool accepted) { *answer = accepted; });
+  rt::Runtime::current().waitUntil([answer] { return answer->has_value(); });
+  return **answer;
+}
+
+namespace {
+
+// The system's printer the settings name: the default one for "".
+std::optional<PrinterInfo> installedPrinter(const PrinterSettings& s) {
+  if (!gService || s.pdf) return std::nullopt;
+  std::vector<PrinterInfo> list = gService->printers();
+  for (const PrinterInfo& p : list) {
+    if (s.device.empty() ? p.isDefault : p.name == s.device) return p;
+  }
+  if (s.device.empty() && !list.empty()) return list.front();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string printerName(const PrinterSettings& s) {
+  if (std::optional<PrinterInfo> p = installedPrinter(s)) return p->name;
+  if (s.pdf || !gService || gService->printers().empty()) return kPdfPrinterName;
+  return s.device;
+}
+
+std::string printerPort(const PrinterSettings& s) {
+  if (!s.port.empty()) return s.port;
+  if (std::optional<PrinterInfo> p = installedPrinter(s)) return p->port;
+  // PDF output goes to files, where the desktop's printing to a file goes.
+  if (printerName(s) == kPdfPrinterName) return kPdfPort;
+  return {};
 }
 
 uint32_t currentCapabilities() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,9 @@ struct PrinterSettings {
 // The paper of the settings in thousandths of an inch (US letter for a size it does not know).
 Rect paperMils(const PrinterSettings& s);
 
-// The name Print Setup and messages use for the PDF choice.
+// The name Print Setup and messages use for the PDF choice, and the port it is shown on.
 constexpr const char* kPdfPrinterName = "PDF file";
+constexpr const char* kPdfPort = "FILE:";
 // What PDF output can do by itself: any paper, but no copies (a copy is another set of pages).
 constexpr uint32_t kPdfCapabilities = CAP_PAPERSIZE | CAP_PAPERLENGTH | CAP_PAPERWIDTH;
 
@@ -122,6 +124,18 @@ PrintService* printService();
 
 // The printer chosen in Print Setup, for every later print job of this run.
 PrinterSettings& currentPrinter();
+
+// The printer dialog a thread waits for: the front-end installs an opener that shows Print Setup
+// and calls `done` once the user has answered (true: a printer was chosen, and currentPrinter()
+// holds it). choosePrinter() opens it and blocks only the calling thread until the answer; with
+// no opener installed there is no dialog to show, and it answers false at once.
+using PrinterDialogOpener = std::function<void(std::function<void(bool accepted)> done)>;
+void setPrinterDialogOpener(PrinterDialogOpener opener);
+bool choosePrinter();
+// The chosen printer as the user knows it: its name (the default printer's for ""), or the PDF
+// choice's, and its port ("" when the system does not say; "FILE:" for PDF).
+std::string printerName(const PrinterSettings& s);
+std::string printerPort(const PrinterSettings& s);
 // The capability mask of the chosen printer: the PDF choice's own, the driver's, or 0 when
 // there is no such printer.
 uint32_t currentCapabilities();

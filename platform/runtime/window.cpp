@@ -763,7 +763,8 @@ bool Window::userSpin(int f, int steps) {
     return true;
   }
   formatInto(c);
-  queueEvent(EVENT_ACCEPTED, f);
+  // The arrow's key code tells the procedure that the value came from the arrows, not typed.
+  queueEvent(EVENT_ACCEPTED, f, steps > 0 ? KEY_UP : KEY_DOWN);
   changed();
   return true;
 }

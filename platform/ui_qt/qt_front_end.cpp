@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/print/printer.h"
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/metrics.h"
+#include "platform/ui_qt/print_setup.h"
 #include "platform/ui_qt/window_view.h"
 
 namespace qv::ui {
@@ -179,10 +181,22 @@ QtFrontEnd::QtFrontEnd(rt::Runtime& rt) : rt_(rt) {
   for (const char* family : {"MS Sans Serif", "Liberation Sans"}) {
     for (int size : {8, 9, 10}) dialogUnits(windowFont(family, size));
   }
+  // A thread that asks for the printer dialog waits for its answer. The dialog is made on the
+  // GUI's own stack, and the answer lets the waiting thread go on.
+  print::setPrinterDialogOpener([this](std::function<void(bool)> done) {
+    QTimer::singleShot(0, main_.get(), [this, done = std::move(done)] {
+      showPrintSetup(QApplication::activeWindow() ? QApplication::activeWindow() : main_.get(),
+                     [this, done](bool accepted) {
+                       done(accepted);
+                       settle();
+                     });
+    });
+  });
   rt_.setFrontEnd(this);
 }
 
 QtFrontEnd::~QtFrontEnd() {
+  print::setPrinterDialogOpener({});
   rt_.setFrontEnd(nullptr);
   timer_.stop();
   if (waitCursor_) QApplication::restoreOverrideCursor();

@@ -105,13 +105,14 @@ class RecordingPrintService : public print::PrintService {
     std::string printer;  // "" for a PDF
     std::filesystem::path file;
     std::vector<print::Page> pages;
+    int32_t copies = 1;  // what the printer was asked to make of each page
   };
   std::vector<Job> jobs;
 
   std::vector<print::PrinterInfo> printers() override { return installed; }
   print::PrintOutcome print(const std::string& job, const std::vector<print::Page>& pages,
                             const print::PrinterSettings& s) override {
-    jobs.push_back(Job{job, s.device.empty() ? "default" : s.device, {}, pages});
+    jobs.push_back(Job{job, s.device.empty() ? "default" : s.device, {}, pages, s.copies});
     print::PrintOutcome out;
     out.ok = true;
     out.printer = s.device;
@@ -123,7 +124,7 @@ class RecordingPrintService : public print::PrintService {
     if (::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       return false;
     }
-    jobs.push_back(Job{title, "", file, pages});
+    jobs.push_back(Job{title, "", file, pages, 1});
     return true;
   }
 };

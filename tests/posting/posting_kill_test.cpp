@@ -2,6 +2,7 @@
 // moments, then run again here: every total equals that of one run that was never stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -73,17 +74,18 @@ TEST_P(PostingKillTest, ARunKilledAnywhereAndRunAgainEndsWithTheTotalsOfOneRun) 
   const posting_test::PostingTotals once = totals();
   ASSERT_NE(once, before);
 
-  // How long the other station takes for a whole run: the kills fall inside it.
-  books();
-  Clock::duration whole;
-  {
+  // How long the other station takes for a whole run, the shortest of three (a first run on a
+  // busy machine can take several times as long): the kills fall inside it.
+  Clock::duration whole = Clock::duration::max();
+  for (int measure = 0; measure < 3; ++measure) {
+    books();
     qv::testing::OtherStation other(c.scenario, s.dir());
     ASSERT_TRUE(other.ready());
     Clock::time_point t0 = Clock::now();
     ASSERT_EQ(other.finish(), 0);
-    whole = Clock::now() - t0;
+    whole = std::min(whole, Clock::now() - t0);
+    ASSERT_EQ(totals(), once) << "the other station runs it as this one does";
   }
-  ASSERT_EQ(totals(), once) << "the other station runs it as this one does";
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<int64_t> at(

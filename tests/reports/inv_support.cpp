@@ -27,13 +27,13 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 std::vector<print::PrinterInfo> KeepingPrinter::printers() {
-  return {print::PrinterInfo{"Office", "", true, print::CAP_COPIES}};
+  return {print::PrinterInfo{"Office", "", true, capabilities}};
 }
 
 print::PrintOutcome KeepingPrinter::print(const std::string& jobName,
                                           const std::vector<print::Page>& pages,
-                                          const print::PrinterSettings&) {
-  jobs.push_back({jobName, pages});
+                                          const print::PrinterSettings& settings) {
+  jobs.push_back({jobName, pages, settings.copies});
   print::PrintOutcome out;
   out.ok = true;
   out.printer = "Office";

@@ -29,8 +29,10 @@ class KeepingPrinter : public print::PrintService {
   struct Job {
     std::string name;
     std::vector<print::Page> pages;
+    int32_t copies = 1;  // what the printer was asked to make of each page
   };
   std::vector<Job> jobs;
+  uint32_t capabilities = print::CAP_COPIES;  // what the printer's driver does by itself
 
   std::vector<print::PrinterInfo> printers() override;
   print::PrintOutcome print(const std::string& jobName, const std::vector<print::Page>& pages,
