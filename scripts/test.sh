@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds Quorvane and runs every test: the normal build with warnings as errors, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each fuzz target.
+# The tests of the data on a database server run on a private PostgreSQL server started for the
+# run and stopped after it (scripts/test_server.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+
+source scripts/test_server.sh
+trap qv_test_server_stop EXIT
+qv_test_server_start
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
