@@ -826,7 +826,7 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
   std::string cacheKey = "scan:" + std::to_string(sc.key) + ":";
   for (int c : columns) cacheKey += std::to_string(c) + ",";
   cacheKey += ":" + std::to_string(prefix) + (sc.hasBound ? (sc.inclusive ? "I" : "X") : "-") +
-              (sc.descending ? "D" : "A");
+              (sc.descending ? "D" : "A") + std::to_string(sc.limit);
   const std::string& sql = sqlFor(cacheKey, [&] {
     int n = 1;
     auto param = [&](int column) {
@@ -856,7 +856,10 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
     s += " ORDER BY ";
     const char* dir = sc.descending ? " DESC," : ",";
     for (size_t i = prefix; i < comps.size(); ++i) s += keyExpr(comps[i]) + dir;
-    s += std::string("\"_id\"") + (sc.descending ? " DESC" : "") + " LIMIT $" + std::to_string(n++);
+    // The read-ahead size is the driver's own number, not a value: written into the statement,
+    // it lets the server keep one plan for it instead of planning every read afresh.
+    s += std::string("\"_id\"") + (sc.descending ? " DESC" : "") + " LIMIT " +
+         std::to_string(std::max(1, sc.limit));
     return s;
   });
   Params p;
@@ -866,7 +869,6 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
       p.addKey(sc.boundKey[i], def_.columns[size_t(comps[i])].type);
     p.add(sc.boundId);
   }
-  p.add(int64_t{sc.limit});
   Result r = storage_.run(sql, p);
   Status s = storage_.check(r, def_.label);
   if (!s.ok()) return s;
