@@ -18,6 +18,10 @@ echo "== build and test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+if [ -n "${QV_TEST_POSTGRES:-}" ]; then
+  echo "== the same tests with each station's data on the PostgreSQL server"
+  QV_TEST_ENGINE=PostgreSQL ctest --test-dir build/test --output-on-failure -j "$jobs"
+fi
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON \
