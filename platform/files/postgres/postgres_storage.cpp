@@ -133,11 +133,11 @@ class Params {
       add(std::get<std::string>(d));
     }
   }
-  // A key component as the key compares it.
-  void addKey(const Datum& d, ColumnType type) {
+  // A field's value, sent as its column's type whichever kind of number the driver holds it in,
+  // so that every call of one prepared statement sends the same types.
+  void addValue(const Datum& d, ColumnType type) {
     if (type == ColumnType::Text) {
-      const auto* t = std::get_if<std::string>(&d);
-      add(keyText(t ? *t : std::string()));
+      add(d);
     } else if (type == ColumnType::Real) {
       const auto* r = std::get_if<double>(&d);
       const auto* i = std::get_if<int64_t>(&d);
@@ -147,6 +147,12 @@ class Params {
       const auto* r = std::get_if<double>(&d);
       add(i ? *i : r ? int64_t(*r) : int64_t{0});
     }
+  }
+  // A key component as the key compares it.
+  void addKey(const Datum& d, ColumnType type) {
+    if (type != ColumnType::Text) return addValue(d, type);
+    const auto* t = std::get_if<std::string>(&d);
+    add(keyText(t ? *t : std::string()));
   }
   int size() const { return int(values_.size()); }
   const Oid* types() const { return types_.data(); }
@@ -708,7 +714,7 @@ Status PgTable::insert(Row& row) {
   storage_.addGate(p);
   const int64_t version = storage_.freshVersion();
   p.add(version);
-  for (size_t i = 0; i < def_.columns.size(); ++i) p.add(row.values[i]);
+  for (size_t i = 0; i < def_.columns.size(); ++i) p.addValue(row.values[i], def_.columns[i].type);
   Result r = storage_.run(sql, p);
   Status s = storage_.check(r, def_.label);
   if (!s.ok()) return s;
@@ -754,7 +760,7 @@ Status PgTable::update(Row& row, const int64_t* expectedVersion, const std::vect
   storage_.addGate(p);
   const int64_t version = storage_.freshVersion();
   p.add(version);
-  for (int c : cols) p.add(row.values[size_t(c)]);
+  for (int c : cols) p.addValue(row.values[size_t(c)], def_.columns[size_t(c)].type);
   p.add(row.id);
   if (expectedVersion) p.add(*expectedVersion);
   for (const KeyDef* k : guarded)
