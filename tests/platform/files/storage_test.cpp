@@ -379,10 +379,11 @@ TEST_P(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters
 TEST_P(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
   auto t = openTable();
   // Letters of both cases, digits, blanks inside, and punctuation on either side of the letters,
-  // the six characters between the two alphabets among them.
-  std::vector<std::string> texts{"b",   "B a", "ba", "Ab", "aB",  "a",  "A",  "10", "9",
-                                 "!x",  "~",   "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
-                                 "X+1", "[",   "\\", "]",  "^",   "_",  "`",  "A_", "a["};
+  // the six characters between the two alphabets among them; letters beyond ASCII keep their
+  // case and sort by their bytes.
+  std::vector<std::string> texts{"b", "B a", "ba",  "Ab", "aB", "a", "A",   "10",  "9",  "!x", "~",
+                                 "{", "0",   "a b", "Zz", "zZ", "@", "x-1", "X+1", "[",  "\\", "]",
+                                 "^", "_",   "`",   "A_", "a[", "é", "É",   "Äb",  "äa", "z"};
   for (size_t i = 0; i < texts.size(); ++i) {
     Row r = item("K" + std::to_string(i), texts[i]);
     ASSERT_TRUE(t->insert(r).ok());
