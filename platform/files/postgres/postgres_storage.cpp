@@ -281,6 +281,12 @@ class PgStorage final : public Storage {
     return s;
   }
   void retryUnlocks();
+  bool usable();
+  static Status lostTransaction() {
+    return Status{kDriverError, "PostgreSQL connection",
+                  "the connection to the server was lost during a transaction, which the server "
+                  "undid"};
+  }
 
   PGconn* conn_;
   Options options_;
@@ -288,6 +294,9 @@ class PgStorage final : public Storage {
   std::string location_;
   int32_t gateKey_ = 0;
   bool inTransaction_ = false;
+  bool reconnecting_ = false;
+  Status lost_;     // why the station cannot go on on this server
+  Status pending_;  // why the last connection attempt failed
   std::map<std::string, Use> uses_;
   // Locks whose release failed inside a failed transaction; released once it ends.
   std::vector<std::pair<std::string, bool>> pendingUnlocks_;
@@ -314,7 +323,45 @@ std::string PgStorage::literal(const std::string& text) const {
   return out;
 }
 
+// A connection the server or the network ended is made again before the next statement, unless a
+// transaction was under way: that one is gone with the connection (the server undid it), and
+// fails until the program rolls it back. The station's uses of its files are taken again with
+// the new connection; where another station took a file meanwhile, the station cannot go on.
+bool PgStorage::usable() {
+  if (!lost_.ok()) return false;
+  if (PQstatus(conn_) == CONNECTION_OK || reconnecting_) return true;
+  if (inTransaction_) {
+    pending_ = lostTransaction();
+    return false;
+  }
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    std::string m = PQerrorMessage(conn_);
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    pending_ = Status{kDriverError, "PostgreSQL connection", m};
+    return false;
+  }
+  reconnecting_ = true;
+  prepared_.clear();
+  pendingUnlocks_.clear();
+  Status s = connect();
+  for (auto it = uses_.begin(); s.ok() && it != uses_.end(); ++it) {
+    s = lockFile(it->first, it->second.exclusive);
+    if (s.code == kAccessDenied)
+      s = Status{kDriverError, "PostgreSQL connection",
+                 "the connection to the server was lost, and another station has taken " +
+                     it->first + " since"};
+  }
+  reconnecting_ = false;
+  if (!s.ok()) {
+    lost_ = s;
+    return false;
+  }
+  return true;
+}
+
 Result PgStorage::run(const std::string& sql, const Params& params) {
+  if (!usable()) return nullptr;
   auto it = prepared_.find(sql);
   if (it == prepared_.end()) {
     std::string name = "qv" + std::to_string(prepared_.size() + 1);
@@ -328,10 +375,13 @@ Result PgStorage::run(const std::string& sql, const Params& params) {
 }
 
 Result PgStorage::runPlain(const std::string& sql) {
+  if (!usable()) return nullptr;
   return Result(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
 Status PgStorage::failure(const PGresult* r, const std::string& label) {
+  if (!r && !lost_.ok()) return lost_;
+  if (!r && !pending_.ok()) return std::exchange(pending_, Status{});
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string code = state ? state : "connection";
@@ -610,6 +660,8 @@ Status PgStorage::begin(int waitSeconds) {
 Status PgStorage::commit() {
   if (!inTransaction_) return Status::of(kNoTransaction);
   inTransaction_ = false;
+  // Never a commit on a new connection: the transaction went with the old one.
+  if (PQstatus(conn_) != CONNECTION_OK) return lostTransaction();
   Result r = runPlain("COMMIT");
   Status s = check(r);
   // The server answers a commit of a transaction that an earlier failure ended with a rollback.
@@ -626,6 +678,11 @@ Status PgStorage::commit() {
 Status PgStorage::rollback() {
   if (!inTransaction_) return Status::of(kNoTransaction);
   inTransaction_ = false;
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    // The server undid the transaction when its connection went; the next statement connects
+    // again.
+    return {};
+  }
   Status s = check(runPlain("ROLLBACK"));
   retryUnlocks();
   return s;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "platform/files/location/data_location.h"
 #include "platform/files/transaction.h"
@@ -90,6 +91,41 @@ TEST_F(ServerTest, CredentialsComeFromTheEnvironmentAsLibpqTakesThem) {
   Status s = openDataLocation(location, storage);
   EXPECT_EQ(s.code, kDriverError);
   EXPECT_NE(s.driverMessage.find("no_such_role"), std::string::npos) << s.driverMessage;
+}
+
+// The server, or the network, ends a station's connection: the statement that meets the cut says
+// so, the next one connects again with the station's uses of its files taken again, and a
+// transaction under way is undone with its commit failing.
+TEST_F(ServerTest, AStationWhoseConnectionWasCutConnectsAgainAndKeepsItsUses) {
+  const std::string tag = "qvcut" + std::to_string(std::random_device{}());
+  testing::Station s{place.location() + " application_name=" + tag};
+  s.openAll();
+  ASSERT_EQ(s.addPart("A"), kOk);
+  ASSERT_EQ(s.parts->close(), kOk);
+  ASSERT_EQ(s.parts->open(kOpenExclusive), kOk);
+  auto cut = [&] {
+    return place
+        .runSql(
+            "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
+            "application_name = '" +
+            tag + "'")
+        .ok();
+  };
+
+  ASSERT_TRUE(cut());
+  EXPECT_EQ(s.addPart("B"), kDriverError);
+  EXPECT_EQ(s.addPart("B"), kOk);
+  testing::Station other{place.location()};
+  EXPECT_EQ(other.parts->open(), kAccessDenied);
+
+  ASSERT_EQ(beginTransaction({s.parts.get()}, 2), kOk);
+  ASSERT_EQ(s.addPart("C"), kOk);
+  ASSERT_TRUE(cut());
+  EXPECT_EQ(s.addPart("D"), kDriverError);
+  EXPECT_EQ(commitTransaction(), kDriverError);
+  EXPECT_EQ(s.parts->records(), 2);
+  EXPECT_EQ(s.addPart("E"), kOk);
+  EXPECT_EQ(s.parts->records(), 3);
 }
 
 // A write refused inside a transaction (a duplicate key, a watch) ends only that write: the rest
