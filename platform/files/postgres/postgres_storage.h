@@ -24,7 +24,9 @@
 // data that a transaction holds exclusively and every single write outside a transaction holds
 // shared for its statement, so that a transaction keeps every other station from writing. A
 // station that ends, however it ends, loses its locks and its open transaction with its
-// connection.
+// connection. A connection that the server or the network cut is made again at the station's next
+// statement, with the station's uses of its files taken again; a transaction that was under way
+// is gone (the server undid it), and its commit fails.
 
 #include <memory>
 #include <string>
