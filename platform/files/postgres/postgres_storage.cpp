@@ -108,6 +108,21 @@ std::string keyText(std::string_view s) {
   return out;
 }
 
+// A message of the server or of libpq as one line: libpq breaks its own over several, with tabs.
+std::string oneLine(std::string_view m) {
+  std::string out;
+  for (char c : m) {
+    const bool blank = c == '\n' || c == '\t' || c == '\r' || c == ' ';
+    if (blank) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 struct ResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -336,8 +351,7 @@ bool PgStorage::usable() {
   }
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) {
-    std::string m = PQerrorMessage(conn_);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    std::string m = oneLine(PQerrorMessage(conn_));
     pending_ = Status{kDriverError, "PostgreSQL connection", m};
     return false;
   }
@@ -346,6 +360,7 @@ bool PgStorage::usable() {
   pendingUnlocks_.clear();
   Status s = connect();
   for (auto it = uses_.begin(); s.ok() && it != uses_.end(); ++it) {
+    if (it->second.shared == 0 && !it->second.exclusive) continue;  // an open still under way
     s = lockFile(it->first, it->second.exclusive);
     if (s.code == kAccessDenied)
       s = Status{kDriverError, "PostgreSQL connection",
@@ -385,8 +400,7 @@ Status PgStorage::failure(const PGresult* r, const std::string& label) {
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string code = state ? state : "connection";
-  std::string message = primary ? primary : PQerrorMessage(conn_);
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  std::string message = oneLine(primary ? primary : PQerrorMessage(conn_));
   if (code == "23505") return Status::of(kDuplicateKey);
   // The server's own report of a damaged page of a table or an index: the keys are rebuilt
   // (which rewrites every index from the records), and meanwhile the file is not used.
@@ -399,8 +413,7 @@ Status PgStorage::failure(const PGresult* r, const std::string& label) {
 
 Status PgStorage::connect() {
   if (PQstatus(conn_) != CONNECTION_OK) {
-    std::string m = PQerrorMessage(conn_);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    std::string m = oneLine(PQerrorMessage(conn_));
     return Status{kDriverError, "PostgreSQL connection", m};
   }
   Result r = runPlain("SELECT current_schema(), current_database()");
@@ -999,9 +1012,8 @@ Status openStorage(const std::string& connection, std::unique_ptr<Storage>& out,
   char* error = nullptr;
   PQconninfoOption* opts = PQconninfoParse(connection.c_str(), &error);
   if (!opts) {
-    std::string m = error ? error : "the connection text cannot be read";
+    std::string m = oneLine(error ? error : "the connection text cannot be read");
     PQfreemem(error);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     return Status{kDriverError, "PostgreSQL connection", m};
   }
   bool password = false;
