@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/files/location/data_location.h"
 #include "platform/files/record_space.h"
-#include "platform/files/sqlite/sqlite_storage.h"
 #include "platform/runtime/runtime.h"
 
 namespace qv::data {
@@ -268,8 +268,7 @@ files::Status connectDataDirectory(const std::filesystem::path& directory) {
   rt::Runtime::setThreadStates(&threadRecords);
   disconnectDataDirectory();
   std::unique_ptr<files::Storage> storage;
-  files::Status s = files::sqlite::openStorage(
-      directory.empty() ? std::filesystem::path(".") : directory, storage);
+  files::Status s = files::openDataLocation(directory.string(), storage);
   if (!s.ok()) return s;
   g_storage = std::move(storage);
   for (DataFile* f : dataFiles()) f->attach(g_storage.get());

@@ -185,7 +185,6 @@ struct ReceivableRecord {
   qv::Text<1> TYPE;
 };
 
-
 // The data files, in declaration order.
 extern files::DataFile CUSTOMER;
 extern files::DataFile PHONES;
@@ -233,15 +232,15 @@ inline constexpr RecordBuffer<LocationRecord> LOC{QVLOCS};
 inline constexpr RecordBuffer<CompanyRecord> COM{COMPANY};
 inline constexpr RecordBuffer<ReceivableRecord> REC{RECEIVE};
 
-
 // Every data file, in declaration order (the order of their use counters).
 const std::array<files::DataFile*, kDataFileCount>& dataFiles();
 
 // 0-based place of a file in declaration order; -1 for a file that is not one of the twelve.
 int dataFileNumber(const files::DataFile& file);
 
-// Opens the data of a data directory (the current directory when empty) and attaches every data
-// file to it. Files stay closed; they are opened by their users (file_use.h).
+// Opens the data of a data location (a data directory, the current one when empty, or a database
+// server's connection text) and attaches every data file to it. Files stay closed; they are opened
+// by their users (file_use.h).
 files::Status connectDataDirectory(const std::filesystem::path& directory);
 // Closes every file and the data directory.
 void disconnectDataDirectory();

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libboost-context-dev libboost-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev
   xvfb xauth fonts-liberation2 poppler-utils

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds Quorvane and runs every test: the normal build with warnings as errors, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each fuzz target.
+# The tests of the data on a database server run on a private PostgreSQL server started for the
+# run and stopped after it (scripts/test_server.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+
+source scripts/test_server.sh
+trap qv_test_server_stop EXIT
+qv_test_server_start
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -12,6 +18,10 @@ echo "== build and test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+if [ -n "${QV_TEST_POSTGRES:-}" ]; then
+  echo "== the same tests with each station's data on the PostgreSQL server"
+  QV_TEST_ENGINE=PostgreSQL ctest --test-dir build/test --output-on-failure -j "$jobs"
+fi
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON \

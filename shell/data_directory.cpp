@@ -1,22 +1,23 @@
 #include "shell/data_directory.h"
 
+#include <filesystem>
 #include <system_error>
 
 namespace qv {
 
 namespace {
-std::filesystem::path& stored() {
-  static std::filesystem::path dir = [] {
+std::string& stored() {
+  static std::string location = [] {
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path(".") : cwd;
+    return ec ? std::string(".") : cwd.string();
   }();
-  return dir;
+  return location;
 }
 }  // namespace
 
-const std::filesystem::path& dataDirectory() { return stored(); }
+const std::string& dataLocation() { return stored(); }
 
-void setDataDirectory(std::filesystem::path dir) { stored() = std::move(dir); }
+void setDataLocation(std::string location) { stored() = std::move(location); }
 
 }  // namespace qv

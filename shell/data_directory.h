@@ -1,12 +1,13 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 namespace qv {
 
-// The data directory this station works in: the one named with --data, else the directory the
-// program was started in. Set once at start-up, before the data files are attached.
-const std::filesystem::path& dataDirectory();
-void setDataDirectory(std::filesystem::path dir);
+// Where this station's data lives: the data directory named with --data (else the directory the
+// program was started in), or the database server it named. Set once at start-up, before the
+// data files are attached.
+const std::string& dataLocation();
+void setDataLocation(std::string location);
 
 }  // namespace qv

@@ -2,11 +2,13 @@
 
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
+#include "platform/files/location/data_location.h"
 #include "platform/runtime/help.h"
 #include "shell/globals.h"
 
@@ -43,8 +45,9 @@ int runProgram(rt::Runtime& rt, const Startup& s) {
     files::Status st = data::connectDataDirectory(s.dataDirectory);
     if (!st.ok()) {
       rt.start([&] {
-        rt::Runtime::current().halt("The data directory " + s.dataDirectory +
-                                    " cannot be used: " + st.driverMessage);
+        std::string where = files::describeLocation(s.dataDirectory);
+        where[0] = char(std::toupper(static_cast<unsigned char>(where[0])));
+        rt::Runtime::current().halt(where + " cannot be used: " + st.driverMessage);
       });
       rt.runUntilIdle();
       return 1;

@@ -26,7 +26,8 @@ struct Startup {
   std::function<void(rt::Runtime&)> eventLoop;
   std::function<void()> mainProcedure;
   std::string helpFile = "QUORVANW.HLP";
-  // Where the data files live: the current directory unless the program was told another.
+  // Where the data files live: the current directory unless the program was told another
+  // folder or a database server (files/location/data_location.h).
   std::string dataDirectory = ".";
 };
 

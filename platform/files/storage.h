@@ -1,8 +1,29 @@
 #pragma once
 
 // The interface between the file driver and a storage engine. The driver (DataFile, View,
-// transactions) speaks only to these classes; an engine (SQLite now, PostgreSQL for stations on a
-// network later) implements them. Nothing here names an engine.
+// transactions) speaks only to these classes; an engine implements them, and the data location
+// picks the engine (location/data_location.h). Nothing here names an engine.
+//
+// What every engine provides, so that the program behaves alike on each:
+//  - Text key components compare without regard to ASCII letter case, with trailing blanks
+//    ignored (values arrive trimmed); other characters compare by their bytes (UTF-8), letters
+//    folded to lower case, so that "_" sorts before "a" as qv::compareKeyText has it. Every engine
+//    returns records in exactly that order, and equal key values in the order the records were
+//    added (the record id ends every key).
+//  - Every write gives the record a new version, whichever station writes; a watched write whose
+//    version moved fails with kChangedByOther (89).
+//  - A transaction waits at most its given seconds for another station's transaction, then fails
+//    with kFilesLocked; while it lasts no other station writes, and a single write outside it
+//    waits the engine's busy timeout before failing with kDriverError. A failed write inside a
+//    transaction (a duplicate key, a watch) leaves the transaction going; a rolled-back one, or
+//    one whose station ended without committing, leaves every file as it was.
+//  - Exclusive use: a station that opens a file alone keeps every other open out (kAccessDenied),
+//    and is refused while any other open holds it; two opens by one station count as two. A
+//    station that ends, however it ends, gives up its uses and its transaction.
+//  - Reads ahead (QUICKSCAN) are the driver's: an engine only reads pages of records by keyset.
+//  - A table that is not this program's (another program's, another layout) opens as kBadLayout;
+//    a key that is missing, defined otherwise or damaged as kKeysDamaged until rebuilt.
+//  - Any other engine failure is kDriverError with the engine's own code and message.
 
 #include <cstdint>
 #include <limits>

@@ -15,6 +15,7 @@
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/open_data_file.h"
+#include "platform/files/location/data_location.h"
 #include "platform/files/sqlite/fault_injection.h"
 #include "platform/files/sqlite/sqlite_storage.h"
 #include "platform/runtime/events.h"
@@ -234,7 +235,7 @@ namespace {
 class SnatchingStorage : public files::Storage {
  public:
   SnatchingStorage(files::Storage& inner, const std::filesystem::path& dir) : inner_(inner) {
-    files::sqlite::openStorage(dir, other_);
+    [[maybe_unused]] files::Status s = files::openDataLocation(dir.string(), other_);
   }
   files::Status open(const files::TableDef& def, files::Access access,
                      std::unique_ptr<files::Table>& out) override {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "data/file_use.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "shell/globals.h"
 #include "shell/procedure.h"
 #include "tests/engines/browse_support.h"
@@ -577,9 +576,7 @@ TEST_F(BrowseTest, AReadErrorShowsMessage35OnceAndClosesTheBrowse) {
   start(config, customersWindow());
   ui().key(kList, rt::KEY_PGDN);
   EXPECT_FALSE(CUSTOMER.quickScan());
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "CUS:KEYCUSTNUMBER", files::sqlite::KeyDamage::Missing)
-          .ok());
+  ASSERT_TRUE(s.failReadsOf("CUSTOMER", "CUS:KEYCUSTNUMBER"));
   ui().key(kList, rt::KEY_CTRLEND);  // a page of reads, bracketed by QUICKSCAN
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_EQ(ui().message().caption, "Record Retrieval Error");

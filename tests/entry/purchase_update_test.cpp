@@ -9,9 +9,9 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
+#include "tests/support/fault_storage.h"
 #include "tests/support/purchase_entry_support.h"
 
 using namespace qv;
@@ -75,9 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Purchases, PurchaseNumbering,
 
 TEST_F(PurchaseForm, ANumberThatCannotBeReadIsReportedAndTheFormCloses) {
   purchase("3", "V1");
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "PUR:KEYPURCHNUMBER", files::sqlite::KeyDamage::Missing)
-          .ok());
+  ASSERT_TRUE(s.failReadsOf("PURCHASE", "PUR:KEYPURCHNUMBER"));
   PURCHASE.clear();
   call(UPDATEPURCHASE, RequestInsert);
   ASSERT_TRUE(ui().hasMessage());
@@ -373,12 +371,14 @@ TEST_F(PurchaseForm, ANewPurchaseLeftByTheCloseBoxKeepsATotalEqualToItsLines) {
 TEST_F(PurchaseForm, ALinesReadThatFailsIsReportedOnceAndTheFormCloses) {
   purchase("5", "V1", "10");
   line("5", "BOLT", "4", "2.50");
+  release({&DTPURCHASES});
+  qv::testing::FaultStorage fault(*dataStorage());
+  DTPURCHASES.attach(&fault);
   open(RequestChange, "5");
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "DTP:KEYPURCHNUMBER", files::sqlite::KeyDamage::Missing)
-          .ok());
   ui().press("?INSERT");
   ui().type("?DTP:NUM", "ROPE");
+  // The new line is stored; every read of the lines after it fails, as a disk that is gone.
+  fault.failAt(1, qv::testing::kFaultRead, qv::testing::FaultStorage::disk(), true);
   ui().press("?OK");
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_EQ(ui().message().caption, "Record Retrieval Error");
@@ -389,6 +389,8 @@ TEST_F(PurchaseForm, ALinesReadThatFailsIsReportedOnceAndTheFormCloses) {
   EXPECT_FALSE(ui().hasMessage()) << message();
   EXPECT_TRUE(ended);
   EXPECT_EQ(ui().find(kForm), nullptr);
+  fault.failAt(0);
+  DTPURCHASES.attach(dataStorage());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
@@ -261,9 +260,7 @@ TEST_F(ReceivablesEntry, APageThatCannotBeReadNamesTheReceiveFileAndTheBrowseClo
   customer("C1", "Harbour Supplies");
   for (int i = 1; i <= 3; ++i) entry("C1", std::to_string(i).c_str(), "1", "1.00", "0");
   browse();
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "REC:RECCUSTNOKEY", files::sqlite::KeyDamage::Missing)
-          .ok());
+  ASSERT_TRUE(s.failReadsOf("RECEIVE", "REC:RECCUSTNOKEY"));
   ui().key("?LIST", rt::KEY_CTRLEND);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("attempting to access a record from the Receive file."),

@@ -10,7 +10,6 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
@@ -185,8 +184,9 @@ TEST_F(PurchasesBrowse, ChangeAndDeleteActOnTheHighlightedPurchase) {
 // A read that fails names the file of the list that read and closes the browse.
 struct DamageCase {
   const char* name;
+  const char* label;  // of the data file
   const char* key;
-  const char* file;
+  const char* file;  // as the message names it
 };
 class PurchasesReadFailure : public PurchasesBrowse,
                              public ::testing::WithParamInterface<DamageCase> {};
@@ -194,8 +194,7 @@ class PurchasesReadFailure : public PurchasesBrowse,
 TEST_P(PurchasesReadFailure, IsReportedNamingTheListsFileAndTheBrowseCloses) {
   fourPurchases();
   browse();
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), GetParam().key, files::sqlite::KeyDamage::Missing).ok());
+  ASSERT_TRUE(s.failReadsOf(GetParam().label, GetParam().key));
   ui().typeChar("?LIST", "3");
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find(std::string("attempting to access a record from the ") +
@@ -210,8 +209,8 @@ TEST_P(PurchasesReadFailure, IsReportedNamingTheListsFileAndTheBrowseCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, PurchasesReadFailure,
-    ::testing::Values(DamageCase{"Purchases", "PUR:KEYPURCHNUMBER", "Purchase"},
-                      DamageCase{"Lines", "DTP:KEYPURCHNUMBER", "DTPurchases"}),
+    ::testing::Values(DamageCase{"Purchases", "PURCHASE", "PUR:KEYPURCHNUMBER", "Purchase"},
+                      DamageCase{"Lines", "DTPURCHASES", "DTP:KEYPURCHNUMBER", "DTPurchases"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchasesBrowse, TheFrameStartsItFromTheToolbarAndTheViewMenu) {

@@ -9,7 +9,6 @@
 
 #include "data/dictionary.h"
 #include "entry/entry.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/frame.h"
 #include "shell/globals.h"
@@ -188,9 +187,7 @@ TEST_F(SalesBrowse, BothListsKeepTheirThumbs) {
 TEST_F(SalesBrowse, ALinesReadThatFailsIsReportedAndTheBrowseCloses) {
   fourInvoices();
   browse();
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "DTS:KEYSALESNUMBER", files::sqlite::KeyDamage::Missing)
-          .ok());
+  ASSERT_TRUE(s.failReadsOf("DTSALES", "DTS:KEYSALESNUMBER"));
   ui().click("?LIST", 3);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("attempting to access a record from the DTSales file."),

@@ -8,7 +8,6 @@
 
 #include "data/dictionary.h"
 #include "masters/masters.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
 #include "tests/support/masters_support.h"
@@ -159,8 +158,7 @@ TEST_F(Inventory, PickingAnItemReturnsItsWholeRecord) {
 TEST_F(Inventory, AReadErrorInTheBrowseNamesTheFileQvinv) {
   for (int i = 10; i < 30; ++i) item(("I" + std::to_string(i)).c_str(), "", "");
   start(VIEWINVENTORY);
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "INV:INVNDX", files::sqlite::KeyDamage::Missing).ok());
+  ASSERT_TRUE(s.failReadsOf("QVINV", "INV:INVNDX"));
   ui().key("?LIST", rt::KEY_CTRLEND);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("access a record from the QVINV file."), std::string::npos);

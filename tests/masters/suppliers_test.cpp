@@ -8,7 +8,6 @@
 
 #include "data/dictionary.h"
 #include "masters/masters.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
 #include "tests/support/masters_support.h"
@@ -99,8 +98,7 @@ TEST_F(Suppliers, PickingASupplierReturnsItsWholeRecord) {
 TEST_F(Suppliers, AReadErrorInTheBrowseNamesTheFileQvvendor) {
   for (int i = 10; i < 30; ++i) supplier(("S" + std::to_string(i)).c_str(), "");
   start(VIEWSUPPLIERS);
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "VEN:VNUMNDX", files::sqlite::KeyDamage::Missing).ok());
+  ASSERT_TRUE(s.failReadsOf("QVVENDOR", "VEN:VNUMNDX"));
   ui().key("?LIST", rt::KEY_CTRLEND);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("access a record from the QVVENDOR file."), std::string::npos);
@@ -291,8 +289,7 @@ TEST_F(Suppliers, AReadErrorInTheTelephoneListNamesVPhonesAndClosesTheForm) {
   supplier("S1", "Harbour Supplies");
   for (const char* p : {"1", "2", "3", "4", "5", "6", "7"}) phone("S1", p, "");
   change("S1");
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "VPH:VPHONEKEY", files::sqlite::KeyDamage::Missing).ok());
+  ASSERT_TRUE(s.failReadsOf("VPHONES", "VPH:VPHONEKEY"));
   ui().key("?LIST", rt::KEY_CTRLEND);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("access a record from the VPhones file."), std::string::npos);

@@ -9,7 +9,6 @@
 
 #include "data/dictionary.h"
 #include "masters/masters.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
 #include "tests/support/masters_support.h"
@@ -448,9 +447,7 @@ TEST_F(CustomerForm, AReadErrorInTheTelephoneListNamesPhonesAndClosesTheFormAfte
     SCOPED_TRACE(edited);
     change("C1");
     if (edited) ui().type("?CUS:COMPANY", "Acme Ltd");
-    ASSERT_TRUE(
-        files::sqlite::damageKey(s.dir(), "PHO:KEYCUSTNUMBER", files::sqlite::KeyDamage::Missing)
-            .ok());
+    ASSERT_TRUE(s.failReadsOf("PHONES", "PHO:KEYCUSTNUMBER"));
     ui().key("?LIST", rt::KEY_CTRLEND);
     ASSERT_TRUE(ui().hasMessage());
     EXPECT_EQ(ui().message().caption, "Record Retrieval Error");
@@ -463,9 +460,7 @@ TEST_F(CustomerForm, AReadErrorInTheTelephoneListNamesPhonesAndClosesTheFormAfte
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(response, ResponseCancelled);
-    ASSERT_EQ(PHONES.close(), 0);
-    ASSERT_EQ(PHONES.rebuildKeys(), 0);
-    ASSERT_EQ(PHONES.open(), 0);
+    ASSERT_TRUE(s.restoreReadsOf(PHONES));
   }
   EXPECT_EQ(customers(), (Rows{"C1|Acme|0|0|Y"}));
 }

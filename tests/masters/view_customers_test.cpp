@@ -6,7 +6,6 @@
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "engines/browse_list.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/procedures.h"
 #include "shell/globals.h"
 #include "tests/support/station.h"
@@ -200,9 +199,7 @@ TEST_F(ViewCustomers, TwoBrowsesKeepTheFileOpenUntilTheLastCloses) {
 TEST_F(ViewCustomers, AReadErrorNamesTheCustomerFile) {
   addNumbered(4);
   start();
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "CUS:KEYCUSTNUMBER", files::sqlite::KeyDamage::Missing)
-          .ok());
+  ASSERT_TRUE(s.failReadsOf("CUSTOMER", "CUS:KEYCUSTNUMBER"));
   ui().key("?LIST", rt::KEY_CTRLEND);
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_EQ(ui().message().caption, "Record Retrieval Error");

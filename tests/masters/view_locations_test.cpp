@@ -5,7 +5,6 @@
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/runtime/procedures.h"
 #include "shell/globals.h"
 #include "tests/support/station.h"
@@ -121,8 +120,7 @@ TEST_F(ViewLocations, AReadErrorNamesQVLOCS) {
   add("A1");
   add("B1");
   start();
-  ASSERT_TRUE(
-      files::sqlite::damageKey(s.dir(), "LOC:LOCNDX", files::sqlite::KeyDamage::Missing).ok());
+  ASSERT_TRUE(s.failReadsOf("QVLOCS", "LOC:LOCNDX"));
   ui().typeChar("?LIST", "B");
   ASSERT_TRUE(ui().hasMessage());
   EXPECT_NE(ui().message().text.find("from the QVLOCS file.  Returning to previous window."),

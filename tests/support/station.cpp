@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
+#include "platform/files/sqlite/fault_injection.h"
 #include "shell/globals.h"
 
 namespace qv::testing {
@@ -23,7 +25,18 @@ std::filesystem::path freshDirectory() {
 }
 }  // namespace
 
-Station::Station() : dir_(freshDirectory()), owned_(true) { connect(); }
+Station::Station() {
+  const char* engine = std::getenv("QV_TEST_ENGINE");
+  if (engine && std::string(engine) == "PostgreSQL") {
+    place_ = std::make_unique<DataPlace>(Engine::PostgreSQL);
+    if (!place_->unavailable().empty()) throw std::runtime_error(place_->unavailable());
+    dir_ = place_->location();
+  } else {
+    dir_ = freshDirectory();
+    owned_ = true;
+  }
+  connect();
+}
 
 Station::Station(const std::filesystem::path& shared) : dir_(shared) { connect(); }
 
@@ -47,6 +60,24 @@ Station::~Station() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+}
+
+bool Station::failReadsOf(const std::string& label, const std::string& keyName) {
+  if (place_)
+    return place_->runSql("ALTER TABLE \"" + label + "\" RENAME TO \"" + label + "~lost\"").ok();
+  return files::sqlite::damageKey(dir_, keyName, files::sqlite::KeyDamage::Missing).ok();
+}
+
+bool Station::restoreReadsOf(files::DataFile& file) {
+  if (file.close() != 0) return false;
+  if (place_) {
+    const std::string label = file.label();
+    if (!place_->runSql("ALTER TABLE \"" + label + "~lost\" RENAME TO \"" + label + "\"").ok())
+      return false;
+  } else if (file.rebuildKeys() != 0) {
+    return false;
+  }
+  return file.open() == 0;
 }
 
 ui::Headless& Station::start(void (*proc)()) {

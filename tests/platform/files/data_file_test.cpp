@@ -6,20 +6,23 @@
 #include <chrono>
 #include <fstream>
 
-#include "platform/files/sqlite/fault_injection.h"
 #include "platform/files/transaction.h"
 #include "tests/platform/files/fixture.h"
-#include "tests/platform/files/temp_dir.h"
+#include "tests/support/data_place.h"
 
 namespace qv::files {
 namespace {
 
+using qv::testing::DataPlace;
+using qv::testing::Engine;
 using testing::Station;
-using testing::TempDir;
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public ::testing::TestWithParam<Engine> {
  protected:
-  void SetUp() override { s.openAll(); }
+  void SetUp() override {
+    QV_SKIP_UNLESS_AVAILABLE(place);
+    s.openAll();
+  }
   const Key& codeKey() { return s.parts->key("PRT:CODEKEY"); }
   const Key& nameKey() { return s.parts->key("prt:namekey"); }
   const Key& dayRefKey() { return s.parts->key("PRT:DAYREFKEY"); }
@@ -32,11 +35,11 @@ class DataFileTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir;
-  Station s{dir.path()};
+  DataPlace place{GetParam()};
+  Station s{place.location()};
 };
 
-TEST_F(DataFileTest, KeyLookUpIgnoresTrailingBlanksAndCase) {
+TEST_P(DataFileTest, KeyLookUpIgnoresTrailingBlanksAndCase) {
   ASSERT_EQ(s.addPart("ABC", "first"), kOk);
   ASSERT_EQ(s.addPart("ABD", "second"), kOk);
   for (const char* probe : {"ABC", "ABC   ", "abc", "aBc  "}) {
@@ -54,7 +57,7 @@ TEST_F(DataFileTest, KeyLookUpIgnoresTrailingBlanksAndCase) {
   EXPECT_EQ(errorCode(), kRecordNotFound);
 }
 
-TEST_F(DataFileTest, UniqueKeyRefusesDuplicatesOnAddAndChangeOthersAccept) {
+TEST_P(DataFileTest, UniqueKeyRefusesDuplicatesOnAddAndChangeOthersAccept) {
   ASSERT_EQ(s.addPart("P1", "same"), kOk);
   ASSERT_EQ(s.addPart("P2", "same"), kOk);  // NAMEKEY allows duplicates
   EXPECT_EQ(s.addPart("p1 ", "other"), kDuplicateKey);
@@ -72,7 +75,7 @@ TEST_F(DataFileTest, UniqueKeyRefusesDuplicatesOnAddAndChangeOthersAccept) {
   EXPECT_EQ(codesInOrder(codeKey()), (std::vector<std::string>{"P1", "P3"}));
 }
 
-TEST_F(DataFileTest, MultiComponentKeyOrdersTextAsTextAndDuplicatesByArrival) {
+TEST_P(DataFileTest, MultiComponentKeyOrdersTextAsTextAndDuplicatesByArrival) {
   struct Entry {
     int day;
     const char* ref;
@@ -104,7 +107,7 @@ TEST_F(DataFileTest, MultiComponentKeyOrdersTextAsTextAndDuplicatesByArrival) {
   EXPECT_EQ(s.part.CODE, "d");
 }
 
-TEST_F(DataFileTest, DecimalsKeepTheirWidestValuesExactly) {
+TEST_P(DataFileTest, DecimalsKeepTheirWidestValuesExactly) {
   const struct {
     const char* price;
     const char* rate;
@@ -129,7 +132,7 @@ TEST_F(DataFileTest, DecimalsKeepTheirWidestValuesExactly) {
   }
 }
 
-TEST_F(DataFileTest, PositionsFindTheSameRecordAndResetContinuesFromIt) {
+TEST_P(DataFileTest, PositionsFindTheSameRecordAndResetContinuesFromIt) {
   for (const char* c : {"A", "B", "C", "D"}) ASSERT_EQ(s.addPart(c, std::string("n") + c), kOk);
   s.parts->set(codeKey());
   s.parts->next();
@@ -167,8 +170,8 @@ TEST_F(DataFileTest, PositionsFindTheSameRecordAndResetContinuesFromIt) {
   EXPECT_EQ(s.parts->reset(""), kBadPosition);
 }
 
-TEST_F(DataFileTest, WatchedChangeAndDeleteFailWhenAnotherStationWroteMeanwhile) {
-  Station other{dir.path()};
+TEST_P(DataFileTest, WatchedChangeAndDeleteFailWhenAnotherStationWroteMeanwhile) {
+  Station other{place.location()};
   other.openAll();
   ASSERT_EQ(s.addPart("W", "mine", 1), kOk);
 
@@ -210,7 +213,7 @@ TEST_F(DataFileTest, WatchedChangeAndDeleteFailWhenAnotherStationWroteMeanwhile)
   EXPECT_EQ(s.parts->change(), kOk);
 }
 
-TEST_F(DataFileTest, RolledBackTransactionRestoresEveryFileAndTheWatchStillHolds) {
+TEST_P(DataFileTest, RolledBackTransactionRestoresEveryFileAndTheWatchStillHolds) {
   ASSERT_EQ(s.addPart("T", "before", 1), kOk);
   ASSERT_EQ(s.addLine("T", 1, "one"), kOk);
   s.part.CODE = "T";
@@ -241,7 +244,7 @@ TEST_F(DataFileTest, RolledBackTransactionRestoresEveryFileAndTheWatchStillHolds
   EXPECT_EQ(s.part.NAME, "during");
 }
 
-TEST_F(DataFileTest, QuickScanReadsTheSameRecordsAndSeesTheStationsOwnWrites) {
+TEST_P(DataFileTest, QuickScanReadsTheSameRecordsAndSeesTheStationsOwnWrites) {
   for (int i = 0; i < 150; ++i) ASSERT_EQ(s.addPart("K" + std::to_string(1000 + i), "", i), kOk);
   std::vector<std::string> slow = codesInOrder(codeKey());
   s.parts->send("QUICKSCAN=on");
@@ -270,7 +273,7 @@ TEST_F(DataFileTest, QuickScanReadsTheSameRecordsAndSeesTheStationsOwnWrites) {
   EXPECT_FALSE(s.parts->quickScan());
 }
 
-TEST_F(DataFileTest, WholeRecordClearSaveRestoreAndCompare) {
+TEST_P(DataFileTest, WholeRecordClearSaveRestoreAndCompare) {
   s.part.CODE = "X";
   s.part.NAME = "name";
   s.part.QTY = 7;
@@ -291,7 +294,7 @@ TEST_F(DataFileTest, WholeRecordClearSaveRestoreAndCompare) {
   EXPECT_TRUE(s.parts->sameAs(saved));
 }
 
-TEST_F(DataFileTest, CountsSizesAndRecordSize) {
+TEST_P(DataFileTest, CountsSizesAndRecordSize) {
   EXPECT_EQ(s.parts->records(), 0);
   for (const char* c : {"A", "B", "C"}) s.addPart(c);
   EXPECT_EQ(s.parts->records(), 3);
@@ -304,10 +307,15 @@ TEST_F(DataFileTest, CountsSizesAndRecordSize) {
 }
 
 // Each code the driver reports, from the situation that causes it.
-TEST(DataFileErrors, EveryCodeFromItsCause) {
-  TempDir dir;
-  Station a{dir.path(), sqlite::Options{200}};
-  Station b{dir.path(), sqlite::Options{200}};
+class DataFileErrors : public ::testing::TestWithParam<Engine> {
+ protected:
+  DataPlace place{GetParam()};
+};
+
+TEST_P(DataFileErrors, EveryCodeFromItsCause) {
+  QV_SKIP_UNLESS_AVAILABLE(place);
+  Station a{place.location(), 200};
+  Station b{place.location(), 200};
   EXPECT_EQ(a.parts->open(), kNoSuchFile);
   EXPECT_EQ(a.parts->next(), kNotOpen);
   ASSERT_EQ(a.parts->create(), kOk);
@@ -327,40 +335,45 @@ TEST(DataFileErrors, EveryCodeFromItsCause) {
   EXPECT_EQ(a.parts->get(a.parts->key("PRT:CODEKEY")), kRecordNotFound);
   EXPECT_EQ(a.parts->reget("1:x"), kBadPosition);
 
-  // 90: a write that waits longer than the busy timeout for another station's transaction.
+  // 90: a write that waits longer than the busy timeout for another station's transaction,
+  // with the engine's own code and message.
   ASSERT_EQ(b.parts->open(), kOk);
   ASSERT_EQ(beginTransaction({b.parts.get()}, 0), kOk);
   EXPECT_EQ(a.addPart("B"), kDriverError);
-  EXPECT_EQ(driverCode(), "SQLite 5");
-  EXPECT_EQ(driverMessage(), "database is locked");
+  EXPECT_EQ(driverCode(), place.lockedDriverCode());
+  EXPECT_FALSE(driverMessage().empty());
   EXPECT_EQ(errorText(), "File Driver Error");
   EXPECT_EQ(beginTransaction({a.parts.get()}, 0), kFilesLocked);
   ASSERT_EQ(commitTransaction(), kOk);
   EXPECT_EQ(commitTransaction(), kNoTransaction);
+  EXPECT_EQ(a.addPart("B"), kOk);
   b.parts->close();
 
-  // 47 and 46.
+  // 46 and 47, from what an outside tool left.
   ASSERT_EQ(a.parts->close(), kOk);
   EXPECT_EQ(a.parts->close(), kNotOpen);
   a.storage.reset();
   b.storage.reset();
-  ASSERT_TRUE(sqlite::damageKey(dir.path(), "PRT:NAMEKEY", sqlite::KeyDamage::Missing).ok());
-  Station c{dir.path()};
+  ASSERT_TRUE(place.runSql("DROP INDEX \"PRT:NAMEKEY\"").ok());
+  Station c{place.location()};
   EXPECT_EQ(c.parts->open(), kKeysDamaged);
   ASSERT_EQ(c.parts->rebuildKeys(), kOk);
   EXPECT_EQ(c.parts->open(kOpenExclusive), kOk);
+  EXPECT_EQ(c.parts->records(), 2);
   EXPECT_EQ(c.parts->empty(), kOk);
   EXPECT_EQ(c.parts->records(), 0);
   c.parts->close();
   c.storage.reset();
-  std::ofstream(dir.path() / sqlite::kDatabaseFileName, std::ios::trunc | std::ios::binary)
-      << std::string(4096, 'x');
-  std::remove((dir.path() / (std::string(sqlite::kDatabaseFileName) + "-wal")).c_str());
-  std::remove((dir.path() / (std::string(sqlite::kDatabaseFileName) + "-shm")).c_str());
-  Station d{dir.path()};
+  ASSERT_TRUE(place.runSql("DROP TABLE \"PARTS\"; CREATE TABLE \"PARTS\" (\"CODE\" INTEGER)").ok());
+  Station d{place.location()};
   EXPECT_EQ(d.parts->open(), kBadLayout);
   EXPECT_EQ(errorText(), "Invalid Data File");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataFileTest, qv::testing::allEngines(),
+                         [](const auto& info) { return qv::testing::engineName(info); });
+INSTANTIATE_TEST_SUITE_P(Engines, DataFileErrors, qv::testing::allEngines(),
+                         [](const auto& info) { return qv::testing::engineName(info); });
 
 }  // namespace
 }  // namespace qv::files

@@ -8,7 +8,7 @@
 
 #include "platform/expr/expr.h"
 #include "platform/files/data_file.h"
-#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/files/location/data_location.h"
 #include "platform/values/values.h"
 
 namespace qv::files::testing {
@@ -54,7 +54,10 @@ inline std::unique_ptr<DataFile> makeLines(LineRecord& r) {
                                     std::vector<KeySpec>{{"LIN:PARTKEY", {"PART", "SEQ"}, false}});
 }
 
-// A station: its storage and its two files over its own buffers.
+// A station: its storage and its two files over its own buffers, on the data of a location (a
+// folder or a server's connection text). A location that cannot be opened, or none (a place whose
+// engine is not available here), leaves the files unattached: every operation then fails with the
+// driver's error.
 struct Station {
   PartRecord part;
   LineRecord line;
@@ -62,8 +65,11 @@ struct Station {
   std::unique_ptr<DataFile> parts = makeParts(part);
   std::unique_ptr<DataFile> lines = makeLines(line);
 
-  explicit Station(const std::filesystem::path& dir, sqlite::Options options = {}) {
-    sqlite::openStorage(dir, storage, options);
+  explicit Station(const std::string& location, int busyTimeoutMs = 5000) {
+    if (!location.empty()) {
+      [[maybe_unused]] Status s =
+          openDataLocation(location, storage, LocationOptions{busyTimeoutMs});
+    }
     parts->attach(storage.get());
     lines->attach(storage.get());
   }

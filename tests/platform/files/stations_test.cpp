@@ -1,5 +1,5 @@
 // Two real stations: this test program runs itself again as a second process ("--station") on the
-// same data directory, and the two meet through the database and its locks only.
+// same data, on each storage engine, and the two meet through the database and its locks only.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 #include "platform/files/transaction.h"
 #include "tests/platform/files/fixture.h"
-#include "tests/platform/files/temp_dir.h"
+#include "tests/support/data_place.h"
 #include "tests/support/other_station.h"
 
 namespace qv::files::testing {
@@ -23,7 +23,7 @@ namespace {
 const Key& codeKey(Station& s) { return s.parts->key("PRT:CODEKEY"); }
 
 int changeElsewhere(const std::filesystem::path& dir) {
-  Station s{dir};
+  Station s{dir.string()};
   s.openAll();
   s.part.CODE = "W";
   if (s.parts->get(codeKey(s)) != kOk) return 2;
@@ -35,7 +35,7 @@ int changeElsewhere(const std::filesystem::path& dir) {
 QV_STATION_SCENARIO("files-change", changeElsewhere);
 
 int holdTransaction(const std::filesystem::path& dir) {
-  Station s{dir};
+  Station s{dir.string()};
   s.openAll();
   if (beginTransaction({s.parts.get()}, 2) != kOk) return 2;
   qv::testing::reportReady();
@@ -45,7 +45,7 @@ int holdTransaction(const std::filesystem::path& dir) {
 QV_STATION_SCENARIO("files-hold", holdTransaction);
 
 int useFiles(const std::filesystem::path& dir) {
-  Station s{dir};
+  Station s{dir.string()};
   s.openAll();
   qv::testing::reportReady();
   qv::testing::waitForRelease();
@@ -55,7 +55,7 @@ QV_STATION_SCENARIO("files-use", useFiles);
 
 // Writes to both files inside one transaction, then waits to be killed before commit.
 int dieBeforeCommit(const std::filesystem::path& dir) {
-  Station s{dir};
+  Station s{dir.string()};
   s.openAll();
   if (beginTransaction({s.parts.get(), s.lines.get()}, 2) != kOk) return 2;
   s.part.CODE = "W";
@@ -71,32 +71,35 @@ int dieBeforeCommit(const std::filesystem::path& dir) {
 }
 QV_STATION_SCENARIO("files-die", dieBeforeCommit);
 
+using qv::testing::DataPlace;
+using qv::testing::Engine;
 using qv::testing::OtherStation;
 
-class StationsTest : public ::testing::Test {
+class StationsTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
+    QV_SKIP_UNLESS_AVAILABLE(place);
     s.openAll();
     ASSERT_EQ(s.addPart("W", "whole", 1), kOk);
     ASSERT_EQ(s.addLine("W", 1, "line"), kOk);
   }
-  TempDir dir;
-  Station s{dir.path()};
+  DataPlace place{GetParam()};
+  Station s{place.location()};
 };
 
-TEST_F(StationsTest, WatchedChangeFailsAfterTheOtherProcessChangedTheRecord) {
+TEST_P(StationsTest, WatchedChangeFailsAfterTheOtherProcessChangedTheRecord) {
   s.part.CODE = "W";
   s.parts->watch();
   ASSERT_EQ(s.parts->get(s.parts->key("PRT:CODEKEY")), kOk);
-  OtherStation other("files-change", dir.path());
+  OtherStation other("files-change", place.location());
   ASSERT_TRUE(other.ready());
   ASSERT_EQ(other.finish(), 0);
   s.part.NAME = "mine";
   EXPECT_EQ(s.parts->change(), kChangedByOther);
 }
 
-TEST_F(StationsTest, TransactionHeldByTheOtherMakesThisOneGiveUpAfterItsWait) {
-  OtherStation other("files-hold", dir.path());
+TEST_P(StationsTest, TransactionHeldByTheOtherMakesThisOneGiveUpAfterItsWait) {
+  OtherStation other("files-hold", place.location());
   ASSERT_TRUE(other.ready());
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(beginTransaction({s.parts.get()}, 1), kFilesLocked);
@@ -108,9 +111,9 @@ TEST_F(StationsTest, TransactionHeldByTheOtherMakesThisOneGiveUpAfterItsWait) {
   ASSERT_EQ(commitTransaction(), kOk);
 }
 
-TEST_F(StationsTest, ExclusiveOpenIsRefusedWhileTheOtherHasTheFileOpen) {
+TEST_P(StationsTest, ExclusiveOpenIsRefusedWhileTheOtherHasTheFileOpen) {
   s.parts->close();
-  OtherStation other("files-use", dir.path());
+  OtherStation other("files-use", place.location());
   ASSERT_TRUE(other.ready());
   EXPECT_EQ(s.parts->open(kOpenExclusive), kAccessDenied);
   other.release();
@@ -118,8 +121,8 @@ TEST_F(StationsTest, ExclusiveOpenIsRefusedWhileTheOtherHasTheFileOpen) {
   ASSERT_EQ(s.parts->open(kOpenExclusive), kOk);
 }
 
-TEST_F(StationsTest, KilledInTheMiddleOfATransactionLeavesEveryFileAsItWas) {
-  OtherStation other("files-die", dir.path());
+TEST_P(StationsTest, KilledInTheMiddleOfATransactionLeavesEveryFileAsItWas) {
+  OtherStation other("files-die", place.location());
   ASSERT_TRUE(other.ready());
   other.kill();
   EXPECT_EQ(other.finish(), 128 + SIGKILL);
@@ -138,6 +141,9 @@ TEST_F(StationsTest, KilledInTheMiddleOfATransactionLeavesEveryFileAsItWas) {
   s.parts->close();
   EXPECT_EQ(s.parts->open(kOpenExclusive), kOk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StationsTest, qv::testing::allEngines(),
+                         [](const auto& info) { return qv::testing::engineName(info); });
 
 }  // namespace
 }  // namespace qv::files::testing

@@ -1,5 +1,6 @@
-// The SQLite engine through the storage interface alone: layout checks, keyset reads, locks,
-// versions and transactions, each on a real database in a temporary directory.
+// Every storage engine through the storage interface alone: layout checks, keyset reads, locks,
+// versions and transactions, each on real data in a place of its own (a temporary folder, or a
+// schema of its own on the test run's server).
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,18 @@
 #include <fstream>
 
 #include "platform/files/cursor.h"
+#include "platform/files/location/data_location.h"
 #include "platform/files/sqlite/fault_injection.h"
 #include "platform/files/sqlite/sqlite_storage.h"
 #include "platform/values/text.h"
 #include "tests/platform/files/temp_dir.h"
+#include "tests/support/data_place.h"
 
 namespace qv::files {
 namespace {
 
+using qv::testing::DataPlace;
+using qv::testing::Engine;
 using testing::TempDir;
 
 TableDef itemsDef() {
@@ -40,10 +45,11 @@ Row item(std::string code, std::string name, int64_t qty = 0, int64_t day = 0) {
 
 std::string text(const Row& r, size_t i) { return std::get<std::string>(r.values[i]); }
 
-class StorageTest : public ::testing::Test {
+class StorageTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+    QV_SKIP_UNLESS_AVAILABLE(place);
+    ASSERT_TRUE(openDataLocation(place.location(), storage).ok());
     Status s = storage->create(def);
     ASSERT_TRUE(s.ok()) << s.code << " " << s.driverCode << " " << s.driverMessage;
   }
@@ -55,7 +61,7 @@ class StorageTest : public ::testing::Test {
   }
   std::unique_ptr<Storage> secondStation() {
     std::unique_ptr<Storage> s;
-    EXPECT_TRUE(sqlite::openStorage(dir.path(), s).ok());
+    EXPECT_TRUE(openDataLocation(place.location(), s).ok());
     return s;
   }
   // Codes read in the order of a key, through a cursor reading `batch` records at a time.
@@ -70,12 +76,12 @@ class StorageTest : public ::testing::Test {
     return codes;
   }
 
-  TempDir dir;
+  DataPlace place{GetParam()};
   TableDef def = itemsDef();
   std::unique_ptr<Storage> storage;
 };
 
-TEST_F(StorageTest, OpenReportsMissingFileWrongLayoutAndNotADatabase) {
+TEST_P(StorageTest, OpenReportsMissingFileWrongLayoutAndAnotherProgramsTable) {
   std::unique_ptr<Table> t;
   TableDef other = def;
   other.label = "NOTTHERE";
@@ -89,6 +95,7 @@ TEST_F(StorageTest, OpenReportsMissingFileWrongLayoutAndNotADatabase) {
       {"text width", [](TableDef& d) { d.columns[1].width = 21; }},
       {"decimal places", [](TableDef& d) { d.columns[4].places = 3; }},
       {"kind", [](TableDef& d) { d.columns[5].type = ColumnType::Decimal; }},
+      {"long as date", [](TableDef& d) { d.columns[2].type = ColumnType::Date; }},
       {"extra field",
        [](TableDef& d) {
          d.columns.push_back({"MORE", ColumnType::Long, 0, 0});
@@ -101,14 +108,32 @@ TEST_F(StorageTest, OpenReportsMissingFileWrongLayoutAndNotADatabase) {
     EXPECT_EQ(storage->open(changed, Access::Shared, t).code, kBadLayout) << c.what;
   }
 
+  // A table of the same label that another tool made, even with this program's first columns.
   storage.reset();
+  ASSERT_TRUE(place
+                  .runSql("CREATE TABLE \"FOREIGN\" (\"_id\" INTEGER PRIMARY KEY, \"_version\" "
+                          "INTEGER, \"CODE\" VARCHAR(10))")
+                  .ok());
+  ASSERT_TRUE(openDataLocation(place.location(), storage).ok());
+  TableDef foreign = def;
+  foreign.label = "FOREIGN";
+  foreign.columns.resize(1);
+  foreign.keys.clear();
+  EXPECT_EQ(storage->open(foreign, Access::Shared, t).code, kBadLayout);
+}
+
+TEST(SqliteStorage, AFileThatIsNotADatabaseIsNotADataFile) {
+  TempDir dir;
+  std::unique_ptr<Storage> storage;
   std::ofstream(dir.path() / sqlite::kDatabaseFileName, std::ios::trunc)
       << "this is a text file, not a database, and long enough to hold a header of one";
   ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
-  EXPECT_EQ(storage->open(def, Access::Shared, t).code, kBadLayout);
+  std::unique_ptr<Table> t;
+  EXPECT_EQ(storage->open(itemsDef(), Access::Shared, t).code, kBadLayout);
 }
 
-TEST_F(StorageTest, DamagedOrMissingKeyIsReportedAndRebuilt) {
+// Keys lost or made otherwise by an outside tool, on every engine.
+TEST_P(StorageTest, MissingOrRedefinedKeyIsReportedAndRebuilt) {
   {
     auto t = openTable();
     for (int i = 0; i < 300; ++i) {
@@ -116,22 +141,54 @@ TEST_F(StorageTest, DamagedOrMissingKeyIsReportedAndRebuilt) {
       ASSERT_TRUE(t->insert(r).ok());
     }
   }
-  for (auto damage : {sqlite::KeyDamage::Missing, sqlite::KeyDamage::Overwritten}) {
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"missing", "DROP INDEX \"ITM:NAMEKEY\""},
+      {"redefined",
+       "DROP INDEX \"ITM:NAMEKEY\"; CREATE INDEX \"ITM:NAMEKEY\" ON \"ITEMS\" (\"CODE\")"},
+  };
+  for (const auto& c : cases) {
     storage.reset();
-    ASSERT_TRUE(sqlite::damageKey(dir.path(), "ITM:NAMEKEY", damage).ok());
-    ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+    ASSERT_TRUE(place.runSql(c.sql).ok()) << c.what;
+    ASSERT_TRUE(openDataLocation(place.location(), storage).ok());
     std::unique_ptr<Table> t;
-    EXPECT_EQ(storage->open(def, Access::Shared, t).code, kKeysDamaged);
+    EXPECT_EQ(storage->open(def, Access::Shared, t).code, kKeysDamaged) << c.what;
     Status rebuilt = storage->rebuildKeys(def);
     ASSERT_TRUE(rebuilt.ok()) << rebuilt.code << " " << rebuilt.driverCode << " "
                               << rebuilt.driverMessage;
     t = openTable();
     ASSERT_TRUE(t);
-    EXPECT_EQ(inOrder(*t, 1).size(), 300u);
+    EXPECT_EQ(inOrder(*t, 1).size(), 300u) << c.what;
   }
 }
 
-TEST_F(StorageTest, TextKeysIgnoreCaseAndTrailingBlanksAndDuplicatesKeepInsertionOrder) {
+TEST(SqliteStorage, OverwrittenKeyIsReportedAndRebuilt) {
+  TempDir dir;
+  TableDef def = itemsDef();
+  {
+    std::unique_ptr<Storage> storage;
+    ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+    ASSERT_TRUE(storage->create(def).ok());
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(storage->open(def, Access::Shared, t).ok());
+    for (int i = 0; i < 300; ++i) {
+      Row r = item("C" + std::to_string(1000 + i), "name " + std::to_string(i % 7), i);
+      ASSERT_TRUE(t->insert(r).ok());
+    }
+  }
+  ASSERT_TRUE(sqlite::damageKey(dir.path(), "ITM:NAMEKEY", sqlite::KeyDamage::Overwritten).ok());
+  std::unique_ptr<Storage> storage;
+  ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+  std::unique_ptr<Table> t;
+  EXPECT_EQ(storage->open(def, Access::Shared, t).code, kKeysDamaged);
+  ASSERT_TRUE(storage->rebuildKeys(def).ok());
+  EXPECT_TRUE(storage->open(def, Access::Shared, t).ok());
+}
+
+TEST_P(StorageTest, TextKeysIgnoreCaseAndTrailingBlanksAndDuplicatesKeepInsertionOrder) {
   auto t = openTable();
   // Values arrive trimmed from the driver; the engine must compare them without case.
   for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{{"b2", "Smith"},
@@ -157,7 +214,7 @@ TEST_F(StorageTest, TextKeysIgnoreCaseAndTrailingBlanksAndDuplicatesKeepInsertio
   EXPECT_EQ(t->insert(dup).code, kDuplicateKey);
 }
 
-TEST_F(StorageTest, CursorPositionsAtValueAtRecordAndStepsBothWays) {
+TEST_P(StorageTest, CursorPositionsAtValueAtRecordAndStepsBothWays) {
   auto t = openTable();
   for (const char* c : {"A", "C", "E", "G"}) {
     Row r = item(c, "n");
@@ -198,7 +255,7 @@ TEST_F(StorageTest, CursorPositionsAtValueAtRecordAndStepsBothWays) {
   EXPECT_EQ(text(r, 0), "G");
 }
 
-TEST_F(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
+TEST_P(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
   auto t = openTable();
   for (auto [code, day] : std::vector<std::pair<const char*, int64_t>>{
            {"X3", 5}, {"X1", 5}, {"Y", 4}, {"X2", 5}, {"Z", 6}}) {
@@ -215,7 +272,7 @@ TEST_F(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
   EXPECT_EQ(got, (std::vector<std::string>{"X1", "X2", "X3"}));
 }
 
-TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
+TEST_P(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   auto t = openTable();
   for (const char* c : {"A", "B", "C"}) {
     Row r = item(c, "n", 1);
@@ -243,7 +300,7 @@ TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   EXPECT_EQ(std::get<int64_t>(b.values[1]), 42);
 }
 
-TEST_F(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
+TEST_P(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
   auto mine = openTable();
   Row r = item("A", "n");
   ASSERT_TRUE(mine->insert(r).ok());
@@ -274,7 +331,7 @@ TEST_F(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
   EXPECT_EQ(mine->update(read, &now).code, kChangedByOther);
 }
 
-TEST_F(StorageTest, ExclusiveUseExcludesEveryOtherOpen) {
+TEST_P(StorageTest, ExclusiveUseExcludesEveryOtherOpen) {
   auto other = secondStation();
   std::unique_ptr<Table> a, b;
   ASSERT_TRUE(storage->open(def, Access::Shared, a).ok());
@@ -293,7 +350,7 @@ TEST_F(StorageTest, ExclusiveUseExcludesEveryOtherOpen) {
   EXPECT_TRUE(storage->open(def, Access::Shared, a).ok());
 }
 
-TEST_F(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters) {
+TEST_P(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters) {
   auto t = openTable();
   Row a = item("A", "n", 1);
   ASSERT_TRUE(t->insert(a).ok());
@@ -317,21 +374,16 @@ TEST_F(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters
   ASSERT_TRUE(other->commit().ok());
 }
 
-}  // namespace
-}  // namespace qv::files
-
-namespace qv::files {
-namespace {
-
 // The engine's key order and the program's in-memory rule for key text must agree, or a browse
 // would find records where the database does not put them.
-TEST_F(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
+TEST_P(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
   auto t = openTable();
   // Letters of both cases, digits, blanks inside, and punctuation on either side of the letters,
-  // the six characters between the two alphabets among them.
-  std::vector<std::string> texts{"b", "B a", "ba", "Ab", "aB", "a",  "A",  "10", "9",
-                                 "!x", "~", "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
-                                 "X+1", "[", "\\", "]",  "^",  "_",  "`",  "A_", "a["};
+  // the six characters between the two alphabets among them; letters beyond ASCII keep their
+  // case and sort by their bytes.
+  std::vector<std::string> texts{"b", "B a", "ba",  "Ab", "aB", "a", "A",   "10",  "9",  "!x", "~",
+                                 "{", "0",   "a b", "Zz", "zZ", "@", "x-1", "X+1", "[",  "\\", "]",
+                                 "^", "_",   "`",   "A_", "a[", "é", "É",   "Äb",  "äa", "z"};
   for (size_t i = 0; i < texts.size(); ++i) {
     Row r = item("K" + std::to_string(i), texts[i]);
     ASSERT_TRUE(t->insert(r).ok());
@@ -351,6 +403,9 @@ TEST_F(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
     EXPECT_LE(qv::compareKeyText(stored[i], stored[i + 1]), 0)
         << stored[i] << " / " << stored[i + 1];
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, qv::testing::allEngines(),
+                         [](const auto& info) { return qv::testing::engineName(info); });
 
 }  // namespace
 }  // namespace qv::files

@@ -5,18 +5,20 @@
 
 #include "platform/files/view.h"
 #include "tests/platform/files/fixture.h"
-#include "tests/platform/files/temp_dir.h"
+#include "tests/support/data_place.h"
 
 namespace qv::files {
 namespace {
 
+using qv::testing::DataPlace;
+using qv::testing::Engine;
 using testing::FieldScope;
 using testing::Station;
-using testing::TempDir;
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
+    QV_SKIP_UNLESS_AVAILABLE(place);
     s.openAll();
     // Parts C, A, B (added in that order); lines: A has 2 and 1, B none, C has 1.
     s.addPart("C", "gamma", 3);
@@ -40,12 +42,12 @@ class ViewTest : public ::testing::Test {
     v.join(*s.lines, s.lines->key("LIN:PARTKEY"), {s.parts->field("PRT:CODE")->cell});
   }
 
-  TempDir dir;
-  Station s{dir.path()};
+  DataPlace place{GetParam()};
+  Station s{place.location()};
   FieldScope scope;
 };
 
-TEST_F(ViewTest, KeyOrderFileOrderAndFilter) {
+TEST_P(ViewTest, KeyOrderFileOrderAndFilter) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
   ASSERT_EQ(v.open(), kOk);
@@ -73,7 +75,7 @@ TEST_F(ViewTest, KeyOrderFileOrderAndFilter) {
   EXPECT_FALSE(why.empty());
 }
 
-TEST_F(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
+TEST_P(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
   joinLines(v);
@@ -99,7 +101,7 @@ TEST_F(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
   EXPECT_EQ(rows(v), (std::vector<std::string>{"A/a1", "A/a2", "C/c1"}));
 }
 
-TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
+TEST_P(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
   joinLines(v);
@@ -135,7 +137,7 @@ TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   EXPECT_EQ(v.reset("junk"), kBadPosition);
 }
 
-TEST_F(ViewTest, SetAtValueStartsAtTheBuffersKey) {
+TEST_P(ViewTest, SetAtValueStartsAtTheBuffersKey) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
   ASSERT_EQ(v.open(), kOk);
@@ -149,7 +151,7 @@ TEST_F(ViewTest, SetAtValueStartsAtTheBuffersKey) {
   EXPECT_EQ(rows(v, false), (std::vector<std::string>{"C/", "B/", "A/"}));
 }
 
-TEST_F(ViewTest, ProjectedRowsMustBeReadAgainBeforeAWriteAndWatchHolds) {
+TEST_P(ViewTest, ProjectedRowsMustBeReadAgainBeforeAWriteAndWatchHolds) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
   v.project({"PRT:CODE", "PRT:QTY"});
@@ -161,7 +163,7 @@ TEST_F(ViewTest, ProjectedRowsMustBeReadAgainBeforeAWriteAndWatchHolds) {
   EXPECT_EQ(s.parts->change(), kNoRecord);
 
   std::string pos = v.position();
-  Station other{dir.path()};
+  Station other{place.location()};
   other.openAll();
   v.watch();
   ASSERT_EQ(v.reget(pos), kOk);
@@ -176,6 +178,9 @@ TEST_F(ViewTest, ProjectedRowsMustBeReadAgainBeforeAWriteAndWatchHolds) {
   s.part.QTY = 12;
   EXPECT_EQ(s.parts->change(), kOk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ViewTest, qv::testing::allEngines(),
+                         [](const auto& info) { return qv::testing::engineName(info); });
 
 }  // namespace
 }  // namespace qv::files
