@@ -702,8 +702,8 @@ void WindowView::savePlace() {
   if (!window_ || !sub_ || window_->desc().modal || window_->desc().name.empty()) return;
   WindowPlace now;
   now.maximised = sub_->isMaximized();
-  // A maximised window is remembered with the place it returns to.
-  now.geometry = now.maximised ? sub_->normalGeometry() : sub_->geometry();
+  // A maximised or minimised window is remembered with the place it returns to.
+  now.geometry = sub_->isMaximized() || sub_->isMinimized() ? normal_ : sub_->geometry();
   if (!now.geometry.isValid()) now.geometry = sub_->geometry();
   saveWindowPlace(window_->desc().name, now);
 }
@@ -1102,6 +1102,10 @@ void WindowView::syncControl(int f) {
 bool WindowView::filter(QObject* obj, QEvent* e) {
   if (!window_ || !built_) return false;
   int f = obj->property("qvFeq").toInt();
+  if (obj == sub_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+      !sub_->isMaximized() && !sub_->isMinimized()) {
+    normal_ = sub_->geometry();
+  }
   switch (e->type()) {
     case QEvent::ShortcutOverride: {
       // Alt with a letter of this window's own captions goes to that control, before the

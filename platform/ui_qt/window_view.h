@@ -136,6 +136,7 @@ class WindowView {
   QPointer<QMdiSubWindow> sub_;
   QPointer<QWidget> top_;
   QSize design_, minimum_;
+  QRect normal_;         // where the window stood when it was last neither maximised nor minimised
   int placedFocus_ = 0;  // the control the keyboard was last placed on
   int clicked_ = 0;      // the control the user last clicked into
   QPointer<QWidget> canvas_;

@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, TileAndCascade,
 TEST(SettingsThatStay, PrintFolderWindowPlacesAndTheFrameSurviveARestart) {
   TempDir settings, folder;
   const std::string chosen = (folder.path() / "pdf").string();
-  const QRect place(30, 40, 700, 380);
+  const QRect place(30, 40, 700, 380), besides(740, 20, 300, 260);
   {
     Desk first(settings.path());
     first.start(MAIN, "MAIN");
@@ -352,6 +352,7 @@ TEST(SettingsThatStay, PrintFolderWindowPlacesAndTheFrameSurviveARestart) {
     first.start(VIEWCUSTOMERS);
     first.view("Browse Customers").subWindow()->setGeometry(place);
     first.start(VIEWLOCATIONS);
+    first.view("Browse Location").subWindow()->setGeometry(besides);
     first.view("Browse Location").subWindow()->showMaximized();
     first.flush();
     closeAndSettle(first, "Browse Customers");
@@ -372,6 +373,8 @@ TEST(SettingsThatStay, PrintFolderWindowPlacesAndTheFrameSurviveARestart) {
   EXPECT_TRUE(again.view("Browse Location").subWindow()->isMaximized());
   again.view("Browse Location").subWindow()->showNormal();
   again.flush();
+  EXPECT_EQ(again.view("Browse Location").subWindow()->geometry(), besides)
+      << "back from maximised to where it stood before";
   shot(again.fe().mainWindow(), "settings_after_restart");
   closeAndSettle(again, "Browse Customers");
   closeAndSettle(again, "Browse Location");
