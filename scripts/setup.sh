@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev
   xvfb xauth fonts-liberation2 poppler-utils
+  cups printer-driver-cups-pdf
 )
 
 missing=()

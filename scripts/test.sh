@@ -13,6 +13,18 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+echo "== printing through a private CUPS scheduler"
+# A list and an inventory report go to a PDF queue of a scheduler of the test's own; its pages
+# are compared with the preview's. Where no scheduler can start, that is said and the rest runs.
+cups_dir=$(mktemp -d)
+trap 'scripts/private_cups.sh stop "$cups_dir"; rm -rf "$cups_dir"' EXIT
+if cups_env=$(scripts/private_cups.sh start "$cups_dir"); then
+  (eval "$cups_env" && build/test/tests/test_reports --gtest_filter='*ThroughCups*' \
+    --gtest_brief=1 2> >(grep -v 'Syntax Warning' >&2))
+else
+  echo "CUPS could not start here, so printing through it is not tested: $cups_env"
+fi
+
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON \
   -DQV_BENCH=OFF >/dev/null
