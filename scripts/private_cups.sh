@@ -46,18 +46,19 @@ ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true)
 [ -n "$ppd" ] || { echo "the cups-pdf printer description is missing"; exit 1; }
 
 mkdir -p "$dir"/{conf/ppd,spool,cache,state,log,tmp}
-# The filters run as the scheduler's own unprivileged user: they pass through to the spool.
+# The filters run as the scheduler's own unprivileged user: they pass through to the spool, and
+# keep their temporary files in its TempDir.
 chmod 0711 "$dir"
-# and they keep their temporary files in its TempDir.
 if getent group lp >/dev/null; then
   chgrp lp "$dir/tmp" && chmod 1770 "$dir/tmp"
 else
   chmod 1777 "$dir/tmp"
 fi
-# A free port on the loopback address: the kernel picks one, and it is handed on.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 socket="$dir/cups.sock"
-cat >"$dir/conf/cupsd.conf" <<CONF
+# A port of its own on the loopback address, picked at random; one that is taken is tried again.
+for attempt in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 40000))
+  cat >"$dir/conf/cupsd.conf" <<CONF
 Listen $socket
 Listen 127.0.0.1:$port
 LogLevel warn
@@ -74,7 +75,7 @@ Browsing No
   </Limit>
 </Policy>
 CONF
-cat >"$dir/conf/cups-files.conf" <<CONF
+  cat >"$dir/conf/cups-files.conf" <<CONF
 ServerRoot $dir/conf
 RequestRoot $dir/spool
 CacheDir $dir/cache
@@ -87,17 +88,20 @@ ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 CONF
 
-if ! "$cupsd" -t -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >"$dir/log/start" 2>&1; then
-  echo "the CUPS scheduler cannot start: $(tr '\n' ' ' <"$dir/log/start")"
-  exit 1
-fi
-# In the foreground of a process of its own, so that its id is known and stop ends just it.
-"$cupsd" -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" </dev/null >>"$dir/log/start" 2>&1 &
-echo $! >"$dir/cupsd.pid"
-for _ in $(seq 50); do
+  if ! "$cupsd" -t -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >"$dir/log/start" 2>&1; then
+    echo "the CUPS scheduler cannot start: $(tr '\n' ' ' <"$dir/log/start")"
+    exit 1
+  fi
+  # In the foreground of a process of its own, so that its id is known and stop ends just it.
+  "$cupsd" -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" </dev/null >>"$dir/log/start" 2>&1 &
+  echo $! >"$dir/cupsd.pid"
+  for _ in $(seq 50); do
+    [ -S "$socket" ] && break
+    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
   [ -S "$socket" ] && break
-  kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || break
-  sleep 0.1
+  "$0" stop "$dir"
 done
 if [ ! -S "$socket" ]; then
   echo "the CUPS scheduler did not open its socket: $(tail -3 "$dir/log/error_log" 2>/dev/null | tr '\n' ' ')"

@@ -25,6 +25,9 @@ else
   echo "CUPS could not start here, so printing through it is not tested: $cups_env"
 fi
 
+echo "== the Debian package: built, installed and started under Xvfb"
+./scripts/package_test.sh
+
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON \
   -DQV_BENCH=OFF >/dev/null
