@@ -19,6 +19,7 @@
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "engines/report_run.h"
+#include "entry/entry.h"
 #include "masters/masters.h"
 #include "platform/files/transaction.h"
 #include "platform/print/printer.h"
@@ -162,6 +163,59 @@ TEST(ResizableWindows, ABrowseShrinksToItsLeastSizeWithEveryControlWhole) {
   expectReadable(d, "Browse Customers");
   shot(v.subWindow(), "browse_least_size");
 }
+
+// Every browse maximised: its lists hold as many rows as they show, its controls stay inside the
+// window and clear of one another, and back at its own size it is as it was.
+struct BrowseCase {
+  const char* name;
+  void (*procedure)();
+  const char* title;
+};
+void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryBrowse : public ::testing::TestWithParam<BrowseCase> {};
+
+TEST_P(EveryBrowse, MaximisedItsListsShowMoreRowsAndItsControlsStayClear) {
+  const BrowseCase& c = GetParam();
+  Desk d;
+  d.start(MAIN, "MAIN");
+  screenSizedFrame(d);
+  d.start(c.procedure);
+  rt::Window& w = d.window(c.title);
+  ui::WindowView& v = d.view(c.title);
+  std::vector<int> lists, before;
+  for (const rt::Control& ctl : w.controls()) {
+    if (ctl.desc.kind != rt::ControlKind::List) continue;
+    lists.push_back(ctl.feq);
+    before.push_back(w.visibleRows(ctl.feq));
+  }
+  ASSERT_FALSE(lists.empty());
+  v.subWindow()->showMaximized();
+  d.flush();
+  EXPECT_EQ(layoutFaults(w, v), std::vector<std::string>{});
+  // The first list grows; each shows the rows its widget has room for.
+  EXPECT_GT(w.visibleRows(lists.front()), 2 * before.front());
+  for (int f : lists) {
+    auto* list = dynamic_cast<ui::ListView*>(v.widget(f));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(w.visibleRows(f), list->geometry().rows) << w.control(f).desc.name;
+  }
+  shot(d.fe().mainWindow(), std::string("maximised_") + c.name);
+  v.subWindow()->showNormal();
+  d.flush();
+  for (size_t i = 0; i < lists.size(); ++i) EXPECT_EQ(w.visibleRows(lists[i]), before[i]);
+  EXPECT_EQ(layoutFaults(w, v), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browses, EveryBrowse,
+    ::testing::Values(BrowseCase{"Customers", VIEWCUSTOMERS, "Browse Customers"},
+                      BrowseCase{"Inventory", VIEWINVENTORY, "Browse Inventory"},
+                      BrowseCase{"Suppliers", VIEWSUPPLIERS, "Browse Suppliers"},
+                      BrowseCase{"Locations", VIEWLOCATIONS, "Browse Location"},
+                      BrowseCase{"Company", VIEWCOMPANY, "Company Invoice Formats"},
+                      BrowseCase{"Sales", entry::VIEWSALES, "Invoices (Sales)"}),
+    [](const ::testing::TestParamInfo<BrowseCase>& p) { return std::string(p.param.name); });
 
 namespace {
 
