@@ -92,8 +92,14 @@ void screenSizedFrame(Desk& d) {
 // from a key position at a million customers as at a few, pages a full page at a time, and
 // keeps its buttons where they belong; made small again it trims the page to its rows.
 TEST(ResizableWindows, AMaximisedBrowseShowsEveryRowThatFitsAndPagesThemAtAMillionRecords) {
+#ifdef QV_ASAN
+  // The sanitizers' run checks the same paths over a file a tenth the size, to stay short.
+  constexpr int64_t kCustomers = 100'000;
+#else
+  constexpr int64_t kCustomers = 1'000'000;
+#endif
   Desk d;
-  addCustomers(1'000'000);
+  addCustomers(kCustomers);
   d.start(MAIN, "MAIN");
   screenSizedFrame(d);
   d.start(VIEWCUSTOMERS, "VIEWCUSTOMERS");
@@ -123,10 +129,10 @@ TEST(ResizableWindows, AMaximisedBrowseShowsEveryRowThatFitsAndPagesThemAtAMilli
   EXPECT_EQ(numbers(list), numbers(rows + 1, 2 * rows));
   QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
   d.flush();
-  EXPECT_EQ(numbers(list), numbers(1'000'000 - rows + 1, 1'000'000));
+  EXPECT_EQ(numbers(list), numbers(kCustomers - rows + 1, kCustomers));
   QTest::keyClick(list, Qt::Key_PageUp);
   d.flush();
-  EXPECT_EQ(numbers(list), numbers(1'000'000 - 2 * rows + 1, 1'000'000 - rows));
+  EXPECT_EQ(numbers(list), numbers(kCustomers - 2 * rows + 1, kCustomers - rows));
   shot(d.fe().mainWindow(), "browse_maximised_paged_up_from_the_end");
 
   // Back to its own size: the highlighted record stays in view on a page of the design's rows.
