@@ -220,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowseCase{"Suppliers", VIEWSUPPLIERS, "Browse Suppliers"},
                       BrowseCase{"Locations", VIEWLOCATIONS, "Browse Location"},
                       BrowseCase{"Company", VIEWCOMPANY, "Company Invoice Formats"},
-                      BrowseCase{"Sales", entry::VIEWSALES, "Invoices (Sales)"}),
+                      BrowseCase{"Sales", entry::VIEWSALES, "Invoices (Sales)"},
+                      BrowseCase{"Purchases", entry::VIEWPURCHASES, "Invoices  (Purchases)"},
+                      BrowseCase{"Receivables", entry::VIEWPAYMENTS, "Current Receivable Detail"}),
     [](const ::testing::TestParamInfo<BrowseCase>& p) { return std::string(p.param.name); });
 
 namespace {
