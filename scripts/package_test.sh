@@ -30,6 +30,13 @@ for f in /usr/bin/quorvanw /usr/share/quorvane/help/contents.html \
   [ -e "$f" ] || { echo "not installed: $f"; exit 1; }
 done
 grep -q '^Exec=quorvanw' /usr/share/applications/quorvane.desktop
+# Every library the installed program needs is found, its own print-preview library among them.
+if ldd /usr/bin/quorvanw | grep -q 'not found'; then
+  echo "the installed program misses libraries:"
+  ldd /usr/bin/quorvanw | grep 'not found'
+  exit 1
+fi
+ldd /usr/bin/quorvanw | grep -q libzantrp16 || { echo "the program is not linked to its library"; exit 1; }
 
 # Started as the menu entry starts it, in a display of its own, on a data folder of its own.
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
