@@ -563,6 +563,47 @@ void BrowseList::ScrollEnd() {
   }
 }
 
+void BrowseList::ResizePage() {
+  // Before the first fill the page is built at whatever size the list has by then.
+  if (SortOrder == 0) return;
+  const int visible = visibleRowCount();
+  if (RowCount == visible) return;
+  if (RowCount == 0) {
+    RefreshMode = RefreshOnTop;
+    RefreshPage();
+  } else if (RowCount > visible) {
+    // Rows above the highlight go first, so that it stays in view; then rows below it.
+    while (RowCount > visible && CurrentRow > visible) {
+      PageQueue.remove(1);
+      --RowCount;
+      --CurrentRow;
+    }
+    while (RowCount > visible) {
+      PageQueue.remove(RowCount);
+      --RowCount;
+    }
+  } else {
+    ItemsToFill = visible - RowCount;
+    FillDirection = FillForward;
+    FillRecords();
+    if (ItemsToFill > 0 && !readFailed_) {
+      // The end of the file came first: the rest of the rows come from before the page.
+      const int before = RowCount;
+      FillDirection = FillBackward;
+      FillRecords();
+      CurrentRow += RowCount - before;
+    }
+  }
+  if (RowCount > 0) {
+    CurrentRow = std::clamp(CurrentRow, 1, RowCount);
+    window_->setListSelection(listFeq_, CurrentRow);
+    if (fetch(CurrentRow)) RowToRecord();
+  }
+  if (config_.thumb && RowCount != visible) ThumbPosition = 0;
+  PostNewSelection();
+  RefreshWindow();
+}
+
 void BrowseList::ScrollDrag() {
   int p = window_->dragPosition(listFeq_);
   if (p <= 1) {
@@ -792,6 +833,9 @@ bool BrowseList::TakeEvent() {
         break;
       case rt::EVENT_SCROLLDRAG:
         if (config_.thumbDrag) ScrollDrag();
+        break;
+      case rt::EVENT_SIZED:
+        ResizePage();
         break;
       default:
         break;

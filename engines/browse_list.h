@@ -245,6 +245,10 @@ class BrowseList : public rt::ListSource {
   void ScrollPage();
   void ScrollEnd();
   void ScrollDrag();
+  // The list now shows another number of rows (its window was resized): the page is trimmed
+  // or completed to that many, reading only the records it lacks from its boundary entries,
+  // and the highlighted record stays on it.
+  void ResizePage();
   void HandleNewSelection();
   void HandleAlertKey();
   // Re-reads the highlighted row's record; false when there is no row or its record is gone.

@@ -60,6 +60,9 @@ void addGroup(WindowDesc& d, const std::string& prefix, int x) {
   frame.name = "?" + prefix + "FRAME";
   frame.at = at;
   frame.hidden = true;
+  // The pages grow with the window and keep their shape: they fill its height, or its width
+  // when that is the narrower.
+  frame.anchor = rt::ANCHOR_SCALE;
   d.controls.push_back(frame);
 
   ControlDesc image;
@@ -67,6 +70,7 @@ void addGroup(WindowDesc& d, const std::string& prefix, int x) {
   image.name = "?" + prefix + "IMAGE";
   image.at = at;
   image.hidden = true;
+  image.anchor = rt::ANCHOR_SCALE;
   d.controls.push_back(image);
 
   // No picture of its own: only its click region, which covers it whole.
@@ -328,6 +332,7 @@ WindowDesc reportPreviewWindow() {
   d.title = "Print Preview";
   d.at = {0, 0, kWindowW, kWindowH};
   d.statusBar = true;
+  d.resizable = true;
   d.statusZones = {-1, 28, 52, 84};
   d.controls = {
       menuButton("?PREVIEWCANCEL", "&Cancel!", "Cancel the printing of this report"),
@@ -349,6 +354,7 @@ WindowDesc reportPreviewWindow() {
   zoomed.at = {0, 0, kWindowW, kWindowH};
   zoomed.hidden = true;
   zoomed.vscroll = true;  // an image with a scroll bar: the page at the window's full width
+  zoomed.anchor = rt::ANCHOR_ALL;
   d.controls.push_back(zoomed);
   return d;
 }

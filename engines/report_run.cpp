@@ -72,6 +72,8 @@ void ReportRun::start() {
 bool ReportRun::opened() {
   bool go = config_.loop.start ? config_.loop.start(*this) : startView();
   if (!go) {
+    // Not an error, so no box to answer: the user still learns why no preview or page came.
+    if (foundNothing()) rt::Runtime::current().noteStatus(kNothingToPrint);
     LocalResponse = ResponseCancelled;
     closeWindow();
   }

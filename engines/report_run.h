@@ -73,6 +73,9 @@
 
 namespace qv::engines {
 
+// What the status line says when a report's selection holds no record.
+constexpr const char* kNothingToPrint = "Nothing to print: no record matches this report.";
+
 enum class ReportOutput { Preview, Direct };
 
 using ReportJoin = RunJoin;

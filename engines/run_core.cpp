@@ -152,7 +152,9 @@ bool RunCore::openView() {
     return false;
   }
   view_->set();
-  return readNext();
+  const bool read = readNext();
+  foundNothing_ = !read && !readFailed_;
+  return read;
 }
 
 bool RunCore::readNext() {

@@ -109,6 +109,8 @@ class RunCore {
   bool readNext();
   // The last read failed for another reason than the end of the view.
   bool readFailed() const { return readFailed_; }
+  // The view opened and held no record to read (an empty file, a selection that matches none).
+  bool foundNothing() const { return foundNothing_; }
   // Adds to the progress count and refreshes the percentage when its whole number changed.
   void addProgress(int64_t amount);
   // Sets the percentage directly (a loop that measures its own progress), 0..100.
@@ -145,6 +147,7 @@ class RunCore {
   int feqPct_ = 0, feqThermometer_ = 0;
   bool finished_ = false;  // the run reached its end: complete
   bool readFailed_ = false;
+  bool foundNothing_ = false;
   int64_t lastPrimary_ = 0;  // the primary record of the row last read (views with joins)
 };
 

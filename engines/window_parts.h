@@ -3,7 +3,10 @@
 // Building blocks of the procedures' windows, so that each window reads as its list of controls
 // in window order. Positions are in dialog units.
 
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/runtime/window_desc.h"
@@ -77,6 +80,38 @@ inline void labelled(rt::WindowDesc& d, const std::string& name, std::string lab
                      std::string msg = {}) {
   d.controls.push_back(prompt(name + ":PROMPT", std::move(label), promptAt));
   d.controls.push_back(entry(name, use, std::move(picture), entryAt, std::move(msg)));
+}
+
+// How the named controls follow their window when the user resizes it (rt::Anchor). A name the
+// window does not have is a mistake in the program.
+inline void anchor(rt::WindowDesc& d, std::initializer_list<std::string_view> names, int how) {
+  for (std::string_view name : names) {
+    bool found = false;
+    for (rt::ControlDesc& c : d.controls) {
+      if (c.name != name) continue;
+      c.anchor = how;
+      found = true;
+    }
+    if (!found) throw std::logic_error("no control " + std::string(name) + " in " + d.name);
+  }
+}
+
+// A browse window the user can resize and maximise: its list (and the sheet around it) grows
+// with the window and shows as many rows as fit. `byRight` keep their distance to the right
+// edge and `byBottom` to the bottom; controls in both lists to the bottom right corner.
+inline void resizableBrowse(rt::WindowDesc& d, std::initializer_list<std::string_view> growing,
+                            std::initializer_list<std::string_view> byRight,
+                            std::initializer_list<std::string_view> byBottom) {
+  d.resizable = true;
+  anchor(d, growing, rt::ANCHOR_ALL);
+  for (std::string_view name : byRight) {
+    anchor(d, {name}, rt::ANCHOR_RIGHT | rt::ANCHOR_TOP);
+  }
+  for (std::string_view name : byBottom) {
+    bool right = false;
+    for (std::string_view r : byRight) right = right || r == name;
+    anchor(d, {name}, rt::ANCHOR_BOTTOM | (right ? rt::ANCHOR_RIGHT : rt::ANCHOR_LEFT));
+  }
 }
 
 }  // namespace qv::engines::parts

@@ -58,6 +58,8 @@ const rt::WindowDesc& entriesWindow() {
     d.controls.push_back(button("?DELETE", "&Delete", {95, 129, 40, 12}));
     d.controls.push_back(button("?SELECT", "&Select", {154, 129, 40, 12}));
     d.controls.push_back(button("?CLOSE", "Close", {248, 129, 40, 12}));
+    resizableBrowse(d, {"?LIST"}, {"?CLOSE"},
+                    {"?INSERT", "?CHANGE", "?DELETE", "?SELECT", "?CLOSE"});
     return d;
   }();
   return desc;

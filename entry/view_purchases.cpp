@@ -84,6 +84,10 @@ const rt::WindowDesc& window() {
                                    "48L|~Unit Cost~@n12.3@",
                                    {22, 101, 197, 63}));
     d.controls.push_back(button("?CLOSE", "Close", {243, 114, 36, 12}));
+    // The invoices grow with the window; the lines of the highlighted one keep their height.
+    resizableBrowse(d, {"?LIST"}, {"?CLOSE"},
+                    {"?INSERT", "?CHANGE", "?DELETE", "?LIST:2", "?CLOSE"});
+    anchor(d, {"?LIST:2"}, rt::ANCHOR_LEFT | rt::ANCHOR_RIGHT | rt::ANCHOR_BOTTOM);
     return d;
   }();
   return desc;

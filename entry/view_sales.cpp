@@ -92,6 +92,10 @@ const rt::WindowDesc& window() {
                                    "48R|~Unit Price~@n-12.3@24L|~Disc~@n-6.4@/",
                                    {4, 92, 229, 68}));
     d.controls.push_back(button("?CLOSE", "Close", {243, 117, 36, 12}));
+    // The invoices grow with the window; the lines of the highlighted one keep their height.
+    resizableBrowse(d, {"?LIST"}, {"?BUTTON5", "?CLOSE"},
+                    {"?INSERT", "?CHANGE", "?DELETE", "?BUTTON5", "?LIST:2", "?CLOSE"});
+    anchor(d, {"?LIST:2"}, rt::ANCHOR_LEFT | rt::ANCHOR_RIGHT | rt::ANCHOR_BOTTOM);
     return d;
   }();
   return desc;

@@ -39,6 +39,8 @@ const rt::WindowDesc& window() {
                       .insert = {210, 40, 45, 14},
                       .dy = 18,
                       .close = {210, 122, 45, 14}});
+    resizableBrowse(d, {"?LIST"}, {"?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
+                    {"?CLOSE"});
     return d;
   }();
   return desc;

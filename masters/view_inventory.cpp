@@ -61,6 +61,8 @@ const rt::WindowDesc& window() {
                       .dx = 50,
                       .close = {331, 157, 45, 14},
                       .selectText = "&SELECT"});
+    resizableBrowse(d, {"?SHEET1", "?LIST"}, {"?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
+                    {"?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"});
     return d;
   }();
   return desc;

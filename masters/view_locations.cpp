@@ -46,6 +46,8 @@ const rt::WindowDesc& window() {
                       .dy = 18,
                       .close = {96, 120, 45, 14},
                       .selectText = "&SELECT"});
+    resizableBrowse(d, {"?LIST"}, {"?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
+                    {"?CLOSE"});
     return d;
   }();
   return desc;

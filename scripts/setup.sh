@@ -11,7 +11,8 @@ packages=(
   libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev
-  xvfb xauth fonts-liberation2 poppler-utils
+  xvfb xauth x11-utils fonts-liberation2 poppler-utils
+  cups printer-driver-cups-pdf
 )
 
 missing=()

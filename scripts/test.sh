@@ -2,13 +2,20 @@
 # Builds Quorvane and runs every test: the normal build with warnings as errors, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each fuzz target.
 # The tests of the data on a database server run on a private PostgreSQL server started for the
-# run and stopped after it (scripts/test_server.sh).
+# run and stopped after it (scripts/test_server.sh); a list and a report are printed through a
+# private CUPS scheduler, and the Debian package is built, installed and started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 source scripts/test_server.sh
-trap qv_test_server_stop EXIT
+cups_dir=$(mktemp -d)
+cleanup() {
+  scripts/private_cups.sh stop "$cups_dir" || true
+  rm -rf "$cups_dir"
+  qv_test_server_stop
+}
+trap cleanup EXIT
 qv_test_server_start
 
 jobs=$(nproc)
@@ -22,6 +29,19 @@ if [ -n "${QV_TEST_POSTGRES:-}" ]; then
   echo "== the same tests with each station's data on the PostgreSQL server"
   QV_TEST_ENGINE=PostgreSQL ctest --test-dir build/test --output-on-failure -j "$jobs"
 fi
+
+echo "== printing through a private CUPS scheduler"
+# A list and an inventory report go to a PDF queue of a scheduler of the test's own; its pages
+# are compared with the preview's. Where no scheduler can start, that is said and the rest runs.
+if cups_env=$(scripts/private_cups.sh start "$cups_dir"); then
+  (eval "$cups_env" && build/test/tests/test_reports --gtest_filter='*ThroughCups*' \
+    --gtest_brief=1 2> >(grep -v 'Syntax Warning' >&2))
+else
+  echo "CUPS could not start here, so printing through it is not tested: $cups_env"
+fi
+
+echo "== the Debian package: built, installed and started under Xvfb"
+./scripts/package_test.sh
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON \

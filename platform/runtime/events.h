@@ -24,6 +24,7 @@ enum Event : int {
   EVENT_OPENWINDOW = 515,
   EVENT_GAINFOCUS = 518,
   EVENT_TIMER = 523,
+  EVENT_SIZED = 526,  // a list of an open window now shows another number of rows
   EVENT_COMPLETED = 549,
 };
 

@@ -387,6 +387,11 @@ Popup* Runtime::pendingPopup() const {
   return nullptr;
 }
 
+void Runtime::noteStatus(std::string text) {
+  statusNote_ = std::move(text);
+  frontEnd_->statusNoted(statusNote_);
+}
+
 MessageBox& Runtime::notice(Window& w, std::string text, std::string caption) {
   std::erase_if(notices_, [](const auto& n) { return n->answered(); });
   auto box = std::make_unique<MessageBox>();

@@ -52,6 +52,7 @@ class FrontEnd {
   virtual void cursorChanged(bool /*wait*/) {}
   virtual void halted(const std::string& /*text*/) {}
   virtual void standardAction(StdAction, Window&) {}
+  virtual void statusNoted(const std::string& /*text*/) {}
 };
 
 // A message box: shown by the front-end, answered by the user. One that a thread waits for
@@ -179,6 +180,10 @@ class Runtime {
   Window* activeWindow() const { return active_; }
   // The user brings a window to the front (it goes to the top window of its thread).
   void activate(Window& w);
+  // A line of the program's own for the frame's status line, where no box would be asked for
+  // (a report that found nothing to print); the front-end shows it until the user acts again.
+  void noteStatus(std::string text);
+  const std::string& statusNote() const { return statusNote_; }
   // Shows an input notice over a window (no thread waits for it).
   MessageBox& notice(Window& w, std::string text, std::string caption);
   // Closing the application: close down goes to every window of every other thread; the
@@ -211,6 +216,7 @@ class Runtime {
   bool halted_ = false;
   bool haltReported_ = false;
   std::string haltText_;
+  std::string statusNote_;
   Window* closingFrame_ = nullptr;
   Runtime* previous_ = nullptr;
 };

@@ -460,7 +460,11 @@ bool Window::shown(int f) const {
 void Window::setVisibleRows(int f, int rows) {
   Control& c = control(f);
   if (c.desc.kind != ControlKind::List) return;
-  c.visibleRows = std::max(1, rows);
+  rows = std::max(1, rows);
+  if (rows == c.visibleRows) return;
+  c.visibleRows = rows;
+  // Once the procedure runs its loop it is told, so that it fills or trims the page it shows.
+  if (opened_) queueEvent(EVENT_SIZED, f);
 }
 
 bool Window::onVisibleTab(const Control& c) const {

@@ -150,7 +150,8 @@ class Window {
   // the one in front.
   bool shown(int feq) const;
   // How many rows a list shows at its real size, once the front-end has measured it; the
-  // procedure fills pages of that many rows from then on (at least one).
+  // procedure fills pages of that many rows from then on (at least one). A change after the
+  // window has opened reaches the procedure as EVENT_SIZED on the list.
   void setVisibleRows(int feq, int rows);
   bool hasPendingEvents() const { return !queue_.empty() || validating_; }
 

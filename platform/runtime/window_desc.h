@@ -46,6 +46,20 @@ enum class StdAction {
   HelpOnHelp
 };
 
+// How a control follows a window that the user resizes: the edges of the window whose distance
+// its own edges keep. Left and right together stretch it across, right alone moves it along;
+// likewise top and bottom. Scale keeps the control's place in proportion instead: everything
+// so marked grows by one factor, the largest that still fits, and stays centred (pages of a
+// preview keep their shape).
+enum Anchor : int {
+  ANCHOR_LEFT = 1,
+  ANCHOR_TOP = 2,
+  ANCHOR_RIGHT = 4,
+  ANCHOR_BOTTOM = 8,
+  ANCHOR_ALL = 15,
+  ANCHOR_SCALE = 16,
+};
+
 // Controls are numbered in description order; menus and menu items, and toolbar buttons, are
 // controls too, so that a procedure addresses, enables and retitles them like any other.
 struct ControlDesc {
@@ -72,7 +86,8 @@ struct ControlDesc {
   std::string value;                   // check: the value that means checked
   int key = 0;  // a key (events.h) that chooses this item or presses this button
                 // wherever the focus is in its window, as a menu shortcut does
-  int low = 0, high = 100, step = 1;  // spin and progress ranges
+  int low = 0, high = 100, step = 1;      // spin and progress ranges
+  int anchor = ANCHOR_LEFT | ANCHOR_TOP;  // in a resizable window
 };
 
 struct WindowDesc {
@@ -81,12 +96,12 @@ struct WindowDesc {
   Rect at;
   std::string font = "Liberation Sans";
   int fontSize = 8;
-  bool frame = false;    // the application frame (menu bar, toolbar, MDI area)
-  bool mdi = true;       // a child window of the frame
-  bool modal = false;    // a dialog over its thread's other windows
-  bool centred = false;  // opens in the middle of the space it opens in, whatever `at` says
-  bool resizable = false;
-  bool system = true;  // has a close box
+  bool frame = false;      // the application frame (menu bar, toolbar, MDI area)
+  bool mdi = true;         // a child window of the frame
+  bool modal = false;      // a dialog over its thread's other windows
+  bool centred = false;    // opens in the middle of the space it opens in, whatever `at` says
+  bool resizable = false;  // the user may resize and maximise it; its controls follow `anchor`
+  bool system = true;      // has a close box
   bool statusBar = false;
   std::vector<int> statusZones;  // widths in dialog units; -1 stretches. Zone 1 is the message
                                  // zone; the program sets the texts of the others (setStatusZone)

@@ -140,7 +140,9 @@ void Headless::type(std::string_view control, std::string_view text) {
   must(top().userEdit(f, std::string(text)), "type into", control);
 }
 
-void Headless::press(std::string_view button) { must(top().userPress(feq(button)), "press", button); }
+void Headless::press(std::string_view button) {
+  must(top().userPress(feq(button)), "press", button);
+}
 
 void Headless::key(std::string_view control, int keyCode) {
   must(top().userKey(feq(control), keyCode), "key on", control);
@@ -179,6 +181,10 @@ void Headless::wheel(std::string_view list, int notches) {
 }
 void Headless::dragThumb(std::string_view list, int position) {
   must(top().userDragThumb(feq(list), position), "drag the thumb of", list);
+}
+void Headless::resizeList(std::string_view list, int rows) {
+  top().setVisibleRows(feq(list), rows);
+  run();
 }
 void Headless::chooseTab(std::string_view sheet, int tab) {
   must(top().userChooseTab(feq(sheet), tab), "choose a tab of", sheet);

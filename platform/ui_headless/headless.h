@@ -31,18 +31,18 @@ class Headless : public rt::FrontEnd {
   std::string text(std::string_view control);            // what the control shows
   bool enabled(std::string_view control);
   bool visible(std::string_view control);
-  std::string focusName();                               // ?NAME of the control with the focus
-  std::string status();                                  // the status line
-  std::string statusZone(int zone);                      // a zone of the status line, from 1
+  std::string focusName();           // ?NAME of the control with the focus
+  std::string status();              // the status line
+  std::string statusZone(int zone);  // a zone of the status line, from 1
   std::vector<std::vector<std::string>> rows(std::string_view list);  // formatted page
   int selectedRow(std::string_view list);
 
   bool hasMessage() const;
-  rt::MessageBox& message();            // the open message box, else a test failure
-  void answer(int button);              // presses a button of the open message box
+  rt::MessageBox& message();  // the open message box, else a test failure
+  void answer(int button);    // presses a button of the open message box
   bool hasPopup() const;
   rt::Popup& popup();
-  void choose(int item);                // picks an item of the open popup (0: click away)
+  void choose(int item);  // picks an item of the open popup (0: click away)
 
   // Standard actions the run-time asked the front-end to carry out (print setup, tile, help...).
   const std::vector<rt::StdAction>& standardActions() const { return actions_; }
@@ -53,26 +53,28 @@ class Headless : public rt::FrontEnd {
   const std::string& haltText() const { return rt_.haltText(); }
 
   // ---- what the user does, on the window in front ----
-  void focus(std::string_view control);                   // click into / Tab to a control
+  void focus(std::string_view control);                        // click into / Tab to a control
   void type(std::string_view control, std::string_view text);  // focus it and replace its text
   void press(std::string_view button);
-  void key(std::string_view control, int keyCode);        // Enter, arrows, Insert, Delete...
+  void key(std::string_view control, int keyCode);               // Enter, arrows, Insert, Delete...
   void typeChar(std::string_view control, std::string_view ch);  // a key that types a character
-  void tab();                                             // the Tab key
+  void tab();                                                    // the Tab key
   void click(std::string_view list, int row);
   void rightClick(std::string_view list, int row);
   void doubleClick(std::string_view list, int row);
   void wheel(std::string_view list, int notches);
   void dragThumb(std::string_view list, int position);
+  // The user resizes the window in front so that the list shows `rows` rows.
+  void resizeList(std::string_view list, int rows);
   void chooseTab(std::string_view sheet, int tab);
   void check(std::string_view control, bool on);
   void spin(std::string_view control, int steps);
   void clickImage(std::string_view control, int x, int y);
-  void chooseMenu(std::string_view item);                 // a menu item of the window in front
-  void shortcut(int keyCode);                             // a key a menu item or button carries
-  void close();                                           // the close box of the window in front
+  void chooseMenu(std::string_view item);  // a menu item of the window in front
+  void shortcut(int keyCode);              // a key a menu item or button carries
+  void close();                            // the close box of the window in front
   void activate(rt::Window& w);
-  void fireTimer();                                       // the front window's timer, at once
+  void fireTimer();  // the front window's timer, at once
   void fireTimer(rt::Window& w);
 
  private:

@@ -19,6 +19,7 @@
 #include "platform/print/printer.h"
 #include "platform/print/private_files.h"
 #include "platform/ui_qt/print_service.h"
+#include "platform/ui_qt/settings.h"
 
 namespace qv::ui {
 
@@ -147,6 +148,8 @@ void showPrintSetup(QWidget* parent, std::function<void(bool accepted)> done) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::NonModal);
   QObject::connect(dialog, &QDialog::finished, dialog, [done](int result) {
+    // The choice stays for the next run as well.
+    if (result == QDialog::Accepted) savePrintChoice();
     if (done) done(result == QDialog::Accepted);
   });
   openDialog() = dialog;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <chrono>
 
@@ -23,6 +24,7 @@
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/metrics.h"
 #include "platform/ui_qt/print_setup.h"
+#include "platform/ui_qt/settings.h"
 #include "platform/ui_qt/window_view.h"
 
 namespace qv::ui {
@@ -103,6 +105,28 @@ QMessageBox::Icon qtIcon(rt::Icon i) {
       break;
   }
   return QMessageBox::NoIcon;
+}
+
+// Every button of a message box carries an access key, so that Alt and its letter press it
+// whatever the style's own texts offer; Enter and Esc keep pressing the default and the
+// dismissing button. No set of buttons shares a letter.
+QString buttonText(int bit) {
+  switch (bit) {
+    case rt::BUTTON_OK:
+      return QStringLiteral("&OK");
+    case rt::BUTTON_YES:
+      return QStringLiteral("&Yes");
+    case rt::BUTTON_NO:
+      return QStringLiteral("&No");
+    case rt::BUTTON_ABORT:
+      return QStringLiteral("&Abort");
+    case rt::BUTTON_RETRY:
+      return QStringLiteral("&Retry");
+    case rt::BUTTON_IGNORE:
+      return QStringLiteral("&Ignore");
+    default:
+      return QStringLiteral("&Cancel");
+  }
 }
 
 QMessageBox::StandardButton qtButton(int bit) {
@@ -192,6 +216,7 @@ QtFrontEnd::QtFrontEnd(rt::Runtime& rt) : rt_(rt) {
                      });
     });
   });
+  loadPrintChoice();
   rt_.setFrontEnd(this);
 }
 
@@ -228,9 +253,29 @@ void QtFrontEnd::input(WindowView& v, const std::function<bool(rt::Window&)>& ac
   // desktop: a click on a row of another window's list, and then the keys, act on that window.
   // (The frame's menus and toolbar act for the window in front and leave it active.)
   if (!w.desc().frame && rt_.activeWindow() != &w && w.isTop()) rt_.activate(w);
+  // A note of the program's on the status line has been read once the user acts again.
+  if (!rt_.statusNote().empty()) rt_.noteStatus({});
   if (!act(w)) bringForward(w);
   settle();
 }
+
+void QtFrontEnd::listResized(rt::Window& w, int feq, int rows) {
+  resized_.push_back({&w, feq, rows});
+  if (!syncing_) takeResizedLists();
+}
+
+void QtFrontEnd::takeResizedLists() {
+  if (resized_.empty()) return;
+  std::vector<Resized> todo;
+  todo.swap(resized_);
+  for (const Resized& r : todo) {
+    // Only windows still open: one may have closed since its list was measured.
+    if (views_.count(r.window)) r.window->setVisibleRows(r.feq, r.rows);
+  }
+  settle();
+}
+
+void QtFrontEnd::statusNoted(const std::string&) { changed_ = true; }
 
 void QtFrontEnd::tick() {
   if (syncing_) return;
@@ -300,6 +345,7 @@ void QtFrontEnd::sync() {
   syncTimer();
   syncing_ = false;
   syncFinish();
+  takeResizedLists();
 }
 
 void QtFrontEnd::syncViews() {
@@ -316,6 +362,9 @@ void QtFrontEnd::syncViews() {
     if (v.isFrame() && !main_->isVisible()) {
       const rt::WindowDesc& d = w->desc();
       if (d.at.w > 0 && d.at.h > 0) main_->resize(v.units().x(d.at.w), v.units().y(d.at.h));
+      // The size and state the user left the frame in.
+      if (QByteArray g = ui::frameGeometry(); !g.isEmpty()) main_->restoreGeometry(g);
+      if (QByteArray st = ui::frameState(); !st.isEmpty()) main_->restoreState(st);
     }
   }
   if (!views_.empty() && !main_->isVisible()) main_->show();
@@ -387,6 +436,7 @@ void QtFrontEnd::syncMessageBoxes() {
     for (int bit = 1; bit <= rt::BUTTON_CANCEL; bit <<= 1) {
       if (!(m->buttons & bit)) continue;
       QPushButton* b = mb->addButton(qtButton(bit));
+      b->setText(buttonText(bit));
       b->setProperty("qvButton", bit);
       if (bit == m->defaultButton) mb->setDefaultButton(b);
       if (bit == escape) mb->setEscapeButton(b);
@@ -488,21 +538,11 @@ void QtFrontEnd::runActions() {
   todo.swap(actions_);
   for (rt::StdAction a : todo) {
     switch (a) {
-      case rt::StdAction::Tile: {
-        mdi_->tileSubWindows();
-        // A window of fixed size larger than its tile would stand partly outside the window
-        // area: it is moved in, overlapping its neighbour, so that every window is in view.
-        QRect area = mdi_->viewport()->rect();
-        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-          QRect r = sub->geometry();
-          r.moveLeft(std::max(0, std::min(r.left(), area.right() + 1 - r.width())));
-          r.moveTop(std::max(0, std::min(r.top(), area.bottom() + 1 - r.height())));
-          if (r != sub->geometry()) sub->move(r.topLeft());
-        }
+      case rt::StdAction::Tile:
+        tile();
         break;
-      }
       case rt::StdAction::Cascade:
-        mdi_->cascadeSubWindows();
+        cascade();
         break;
       case rt::StdAction::ArrangeIcons:
         arrangeIcons();
@@ -524,6 +564,7 @@ void QtFrontEnd::runActions() {
 void QtFrontEnd::syncStatus() {
   rt::Window* a = rt_.activeWindow();
   QString text = a ? qs(a->statusText()) : QString();
+  if (!rt_.statusNote().empty()) text = qs(rt_.statusNote());
   if (status_ && status_->text() != text) status_->setText(text);
 }
 
@@ -610,6 +651,116 @@ void QtFrontEnd::closeFrame() {
     return;
   }
   settle();
+}
+
+namespace {
+
+// The windows Tile and Cascade arrange: those on show and not minimised, in the order they
+// opened. A maximised one gives its place back first.
+std::vector<QMdiSubWindow*> arrangeable(QMdiArea* mdi) {
+  std::vector<QMdiSubWindow*> out;
+  for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::CreationOrder)) {
+    if (s->isHidden() || s->isMinimized()) continue;
+    if (s->isMaximized()) s->showNormal();
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The smallest a window can be made, and the largest (a window of fixed size has one size).
+QSize leastSize(const QMdiSubWindow* s) {
+  return s->minimumSizeHint().expandedTo(s->minimumSize()).boundedTo(s->maximumSize());
+}
+
+}  // namespace
+
+void QtFrontEnd::tile() {
+  const QRect area = mdi_->viewport()->rect();
+  std::vector<QMdiSubWindow*> subs = arrangeable(mdi_);
+  const int n = static_cast<int>(subs.size());
+  if (n == 0 || area.isEmpty()) return;
+  // Every grid from one column to one row: each window takes its tile, or its least size when
+  // that is larger (a window that cannot shrink further), the windows flowing along rows. The
+  // grid that fits the area, or overruns it least, wins; of equals, the squarest.
+  std::vector<QRect> best;
+  long long bestOverrun = -1;
+  int bestSquareness = 0;
+  for (int cols = 1; cols <= n; ++cols) {
+    const int rows = (n + cols - 1) / cols;
+    const QSize cell(area.width() / cols, area.height() / rows);
+    std::vector<QRect> places;
+    int x = 0, y = 0, rowHeight = 0;
+    long long overrun = 0;
+    for (QMdiSubWindow* s : subs) {
+      QSize size = cell.expandedTo(leastSize(s)).boundedTo(s->maximumSize());
+      if (x > 0 && x + size.width() > area.width()) {
+        x = 0;
+        y += rowHeight;
+        rowHeight = 0;
+      }
+      places.emplace_back(QPoint(x, y), size);
+      overrun += std::max(0, x + size.width() - area.width());
+      x += size.width();
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    overrun += std::max(0, y + rowHeight - area.height());
+    const int squareness = -std::abs(cols - rows);
+    if (bestOverrun < 0 || overrun < bestOverrun ||
+        (overrun == bestOverrun && squareness > bestSquareness)) {
+      best = std::move(places);
+      bestOverrun = overrun;
+      bestSquareness = squareness;
+    }
+  }
+  // Where the windows cannot all fit, the places are drawn together along the axis that
+  // overruns, in proportion, so that every window is inside the area, whole where it can be,
+  // and the later ones overlap the earlier ones below their title bars.
+  int maxLeft = 0, maxTop = 0, maxWidth = 0, maxHeight = 0;
+  for (const QRect& r : best) {
+    maxLeft = std::max(maxLeft, r.left());
+    maxTop = std::max(maxTop, r.top());
+    maxWidth = std::max(maxWidth, r.width());
+    maxHeight = std::max(maxHeight, r.height());
+  }
+  auto squeeze = [](int at, int last, int room) {
+    if (last <= 0 || last <= room) return at;
+    return static_cast<int>(static_cast<long long>(at) * std::max(0, room) / last);
+  };
+  for (int i = 0; i < n; ++i) {
+    QRect r = best[static_cast<size_t>(i)];
+    r.moveLeft(squeeze(r.left(), maxLeft, area.width() - maxWidth));
+    r.moveTop(squeeze(r.top(), maxTop, area.height() - maxHeight));
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    subs[static_cast<size_t>(i)]->setGeometry(r);
+    if (bestOverrun > 0) subs[static_cast<size_t>(i)]->raise();
+  }
+}
+
+void QtFrontEnd::cascade() {
+  const QRect area = mdi_->viewport()->rect();
+  std::vector<QMdiSubWindow*> subs = arrangeable(mdi_);
+  if (subs.empty() || area.isEmpty()) return;
+  // One title bar down and across from the last: every window's title stays in view, and
+  // none reaches past the area (a resizable one is made smaller, down to its least size; once
+  // the steps run out of room they start again at the top).
+  const int step = std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 18);
+  int x = 0, y = 0;
+  for (QMdiSubWindow* s : subs) {
+    auto sizeAt = [&](int px, int py) {
+      QSize room(area.width() - px, area.height() - py);
+      return s->size().boundedTo(room).expandedTo(leastSize(s)).boundedTo(s->maximumSize());
+    };
+    QSize size = sizeAt(x, y);
+    if ((x || y) && (x + size.width() > area.width() || y + size.height() > area.height())) {
+      x = y = 0;
+      size = sizeAt(0, 0);
+    }
+    s->setGeometry(QRect(QPoint(x, y), size));
+    s->raise();
+    x += step;
+    y += step;
+  }
 }
 
 void QtFrontEnd::arrangeIcons() {

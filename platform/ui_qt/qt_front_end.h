@@ -79,12 +79,16 @@ class QtFrontEnd : public rt::FrontEnd {
   void cursorChanged(bool wait) override;
   void halted(const std::string& text) override;
   void standardAction(rt::StdAction a, rt::Window& w) override;
+  void statusNoted(const std::string& text) override;
 
   // ---- for the window views ----
   // Hands one user action to the model and settles. An action the window refuses (it is
   // covered by a modal window or waits for a message box) brings what blocks it to the front.
   void input(WindowView& v, const std::function<bool(rt::Window&)>& act);
   bool syncing() const { return syncing_; }
+  // A list of a resized window now shows `rows` rows: the model is told, at once or, while the
+  // screen is being redrawn, right after.
+  void listResized(rt::Window& w, int feq, int rows);
   void closeFrame();  // the frame's close box
 
  private:
@@ -117,6 +121,14 @@ class QtFrontEnd : public rt::FrontEnd {
   void showHelp(rt::StdAction a);
   void arrangeIcons();
   void showNote(const QString& title, const QString& text);
+  void tile();
+  void cascade();
+  void takeResizedLists();
+  struct Resized {
+    rt::Window* window;
+    int feq, rows;
+  };
+  std::vector<Resized> resized_;
 
   rt::Runtime& rt_;
   std::unique_ptr<QMainWindow> main_;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/runtime/value_io.h"
@@ -29,6 +30,7 @@
 #include "platform/ui_qt/key_codes.h"
 #include "platform/ui_qt/list_view.h"
 #include "platform/ui_qt/qt_front_end.h"
+#include "platform/ui_qt/settings.h"
 #include "platform/values/picture.h"
 
 namespace qv::ui {
@@ -42,8 +44,15 @@ class Canvas : public QWidget {
  public:
   using QWidget::QWidget;
   std::function<void(bool)> onTab;
+  std::function<void()> onResize;
+  QSize hint;  // a resizable window's size as its description gives it
+
+  QSize sizeHint() const override { return hint.isValid() ? hint : QWidget::sizeHint(); }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (onResize) onResize();
+  }
   bool focusNextPrevChild(bool next) override {
     if (!onTab) return QWidget::focusNextPrevChild(next);
     onTab(next);
@@ -290,6 +299,14 @@ WindowView::WindowView(QtFrontEnd& fe, rt::Window& w)
 
 WindowView::~WindowView() { destroy(); }
 
+void WindowView::detach() {
+  if (built_) savePlace();
+  if (built_ && frame_ && fe_.mainWindow()) {
+    saveFrame(fe_.mainWindow()->saveGeometry(), fe_.mainWindow()->saveState());
+  }
+  window_ = nullptr;
+}
+
 void WindowView::measureLists(rt::Window& w) {
   const rt::WindowDesc& d = w.desc();
   for (const rt::Control& c : w.controls()) {
@@ -395,7 +412,8 @@ void WindowView::build() {
       menuBar_->setFont(font_);
       lay->setMenuBar(menuBar_);
     }
-    lay->addWidget(canvas);
+    // A window the user resizes gives every pixel it gains to its controls' canvas.
+    lay->addWidget(canvas, d.resizable ? 1 : 0);
     if (d.statusBar) {
       status_ = new QStatusBar(box);
       status_->setSizeGripEnabled(false);
@@ -437,7 +455,12 @@ void WindowView::build() {
   if (frame_ || !d.resizable) {
     canvas->setFixedSize(size);
   } else {
-    canvas->setMinimumSize(size);
+    design_ = size;
+    minimum_ = smallestCanvas();
+    canvas->hint = size;
+    canvas->setMinimumSize(minimum_);
+    canvas->resize(size);
+    canvas->onResize = [this] { layout(); };
   }
 
   if (!frame_) {
@@ -454,8 +477,13 @@ void WindowView::build() {
       s->onClose = close;
       fe_.mdiArea()->addSubWindow(s);
       s->resize(s->sizeHint());
-      // A window of fixed size keeps it when the windows are tiled.
-      if (!d.resizable) s->setMaximumSize(s->sizeHint());
+      // A window of fixed size keeps it when the windows are tiled; a resizable one goes no
+      // smaller than its controls allow, however it is made smaller.
+      if (!d.resizable) {
+        s->setFixedSize(s->sizeHint());
+      } else {
+        s->setMinimumSize(s->minimumSizeHint());
+      }
       sub_ = s;
     } else {
       auto* t = new TopWindow(mw, d.modal ? Qt::Dialog : Qt::Window);
@@ -494,6 +522,14 @@ void WindowView::build() {
       place->move(du_.x(d.at.x), du_.y(d.at.y));
     }
   }
+  bool maximise = false;
+  if (sub_ && !d.modal) {
+    WindowPlace was;
+    if (windowPlace(d.name, &was)) {
+      restorePlace(was);
+      maximise = was.maximised && d.resizable;
+    }
+  }
 
   if (container_) watch(container_, 0);
   watch(canvas, 0);
@@ -508,8 +544,168 @@ void WindowView::build() {
   }
   built_ = true;
   sync();
-  if (sub_) sub_->show();
+  if (sub_ && maximise) {
+    sub_->showMaximized();
+  } else if (sub_) {
+    sub_->show();
+  }
   if (top_) top_->show();
+}
+
+namespace {
+
+// How far each edge of a control moves when its window grows by one pixel: an edge anchored
+// to the far side moves with it, one anchored to the near side stays, a control anchored to
+// neither keeps its centre at the same share of the width.
+struct Follow {
+  double lo = 0, hi = 0;
+};
+Follow follow(int anchor, int nearBit, int farBit) {
+  bool near = anchor & nearBit, far = anchor & farBit;
+  if (near && far) return {0, 1};
+  if (far) return {1, 1};
+  if (near) return {0, 0};
+  return {0.5, 0.5};
+}
+
+QRect anchored(const QRect& home, int anchor, int dx, int dy) {
+  Follow h = follow(anchor, rt::ANCHOR_LEFT, rt::ANCHOR_RIGHT);
+  Follow v = follow(anchor, rt::ANCHOR_TOP, rt::ANCHOR_BOTTOM);
+  int left = home.left() + static_cast<int>(std::lround(h.lo * dx));
+  int right = home.left() + home.width() + static_cast<int>(std::lround(h.hi * dx));
+  int top = home.top() + static_cast<int>(std::lround(v.lo * dy));
+  int bottom = home.top() + home.height() + static_cast<int>(std::lround(v.hi * dy));
+  return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+// The most a window may shrink along one axis (a negative growth, or 0) with its controls all
+// whole: none pushed past the near edge or over a neighbour that stays, none squeezed below
+// `least` pixels (or its own size, when smaller).
+struct Span {
+  int lo = 0, size = 0;  // along the axis
+  int across = 0, acrossSize = 0;
+  Follow f;
+  bool container = false;  // a sheet or box: the controls on it stand inside, not beside
+};
+int leastGrowth(const std::vector<Span>& spans, int extent, int least) {
+  double bound = -extent;
+  auto atLeast = [&](double b) { bound = std::max(bound, b); };
+  for (const Span& a : spans) {
+    if (double grow = a.f.hi - a.f.lo; grow > 0) atLeast((std::min(a.size, least) - a.size) / grow);
+    if (a.f.lo > 0) atLeast(-a.lo / a.f.lo);
+    if (a.f.hi < 1) atLeast((a.lo + a.size - extent) / (1 - a.f.hi));
+    for (const Span& b : spans) {
+      if (&a == &b || a.container || b.container) continue;
+      bool beside = a.across < b.across + b.acrossSize && b.across < a.across + a.acrossSize;
+      int gap = b.lo - (a.lo + a.size);
+      if (!beside || gap < 0) continue;
+      if (double closing = b.f.lo - a.f.hi; closing > 0) atLeast(-gap / closing);
+    }
+  }
+  return std::min(0, static_cast<int>(std::ceil(bound)));
+}
+
+}  // namespace
+
+QSize WindowView::smallestCanvas() const {
+  std::vector<Span> across, down;
+  bool scaled = false;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const ControlView& cv = controls_[i];
+    if (!cv.widget || !cv.home.isValid()) continue;
+    const int a = window_->control(static_cast<int>(i) + 1).desc.anchor;
+    if (a & rt::ANCHOR_SCALE) {
+      scaled = true;
+      continue;
+    }
+    const bool container = cv.kind == rt::ControlKind::Sheet || cv.kind == rt::ControlKind::Box;
+    const QRect& r = cv.home;
+    across.push_back({r.left(), r.width(), r.top(), r.height(),
+                      follow(a, rt::ANCHOR_LEFT, rt::ANCHOR_RIGHT), container});
+    down.push_back({r.top(), r.height(), r.left(), r.width(),
+                    follow(a, rt::ANCHOR_TOP, rt::ANCHOR_BOTTOM), container});
+  }
+  // A list keeps its header and a few rows; anything else stretched keeps a little width.
+  const int leastWide = du_.x(40), leastHigh = du_.lineHeight * 4 + 8;
+  QSize least(design_.width() + leastGrowth(across, design_.width(), leastWide),
+              design_.height() + leastGrowth(down, design_.height(), leastHigh));
+  // What only grows in proportion stays readable down to a third of its size.
+  if (scaled) least = least.boundedTo(design_ / 3).expandedTo(QSize(1, 1));
+  return least;
+}
+
+void WindowView::layout() {
+  if (!window_ || !canvas_ || !design_.isValid() || design_.isEmpty()) return;
+  const QSize now = canvas_->size();
+  const int dx = now.width() - design_.width(), dy = now.height() - design_.height();
+  // What grows in proportion grows as one: the controls of it on show now (one page, or two
+  // facing pages), with the margins the description leaves around them, as large as fits and
+  // centred. What is hidden meanwhile takes the same measure until it is shown.
+  QRect shown;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const ControlView& cv = controls_[i];
+    const int f = static_cast<int>(i) + 1;
+    if (cv.widget && cv.home.isValid() && (window_->control(f).desc.anchor & rt::ANCHOR_SCALE) &&
+        window_->shown(f)) {
+      shown |= cv.home;
+    }
+  }
+  if (shown.isEmpty()) shown = QRect(QPoint(0, 0), design_);
+  const int margin =
+      std::max(0, std::min({shown.left(), shown.top(), design_.width() - shown.right() - 1,
+                            design_.height() - shown.bottom() - 1}));
+  const QRectF region = QRectF(shown).adjusted(-margin, -margin, margin, margin);
+  const double scale = std::min(now.width() / region.width(), now.height() / region.height());
+  const double offX = now.width() / 2.0 - region.center().x() * scale;
+  const double offY = now.height() / 2.0 - region.center().y() * scale;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const ControlView& cv = controls_[i];
+    if (!cv.widget || !cv.home.isValid()) continue;
+    const int f = static_cast<int>(i) + 1;
+    const int a = window_->control(f).desc.anchor;
+    QRect r;
+    if (a & rt::ANCHOR_SCALE) {
+      const QRect& h = cv.home;
+      r = QRect(static_cast<int>(std::lround(h.left() * scale + offX)),
+                static_cast<int>(std::lround(h.top() * scale + offY)),
+                static_cast<int>(std::lround(h.width() * scale)),
+                static_cast<int>(std::lround(h.height() * scale)));
+    } else {
+      r = anchored(cv.home, a, dx, dy);
+    }
+    if (r != cv.widget->geometry()) cv.widget->setGeometry(r);
+    if (cv.kind == rt::ControlKind::List) {
+      const int rows = static_cast<ListView*>(cv.widget.data())->geometry().rows;
+      if (rows != window_->visibleRows(f)) fe_.listResized(*window_, f, rows);
+    }
+  }
+}
+
+void WindowView::restorePlace(const WindowPlace& was) {
+  if (!sub_) return;
+  QRect r = was.geometry;
+  if (!window_->desc().resizable) r.setSize(sub_->size());
+  // A place outside the area as it is now (a smaller frame) is brought back into it.
+  if (QMdiArea* mdi = fe_.mdiArea()) {
+    QRect area = mdi->viewport()->rect();
+    if (area.width() > 0 && area.height() > 0) {
+      r.setWidth(std::min(r.width(), std::max(area.width(), sub_->minimumWidth())));
+      r.setHeight(std::min(r.height(), std::max(area.height(), sub_->minimumHeight())));
+      r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+      r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    }
+  }
+  sub_->setGeometry(r);
+}
+
+void WindowView::savePlace() {
+  if (!window_ || !sub_ || window_->desc().modal || window_->desc().name.empty()) return;
+  WindowPlace now;
+  now.maximised = sub_->isMaximized();
+  // A maximised or minimised window is remembered with the place it returns to.
+  now.geometry = sub_->isMaximized() || sub_->isMinimized() ? normal_ : sub_->geometry();
+  if (!now.geometry.isValid()) now.geometry = sub_->geometry();
+  saveWindowPlace(window_->desc().name, now);
 }
 
 void WindowView::buildMenu(int f, const rt::Control& c) {
@@ -644,8 +840,16 @@ void WindowView::buildControl(int f) {
     case rt::ControlKind::Image: {
       auto* im = new ImageView(canvas, c.desc.vscroll);
       // Click regions are in dialog units from the image's top left corner, as its size is.
-      im->onClick = [this, f](QPoint p) {
+      im->onClick = [this, f, im](QPoint p) {
+        // The image may stand larger or smaller than its description (a resized window): the
+        // click is told in the units of its described size.
+        const rt::Rect at = window_ ? window_->control(f).desc.at : rt::Rect{};
+        const QRect home = controls_[static_cast<size_t>(f - 1)].home;
         int x = du_.toX(p.x()), y = du_.toY(p.y());
+        if (home.isValid() && im->size() != home.size() && im->width() > 0 && im->height() > 0) {
+          x = p.x() * at.w / im->width();
+          y = p.y() * at.h / im->height();
+        }
         fe_.input(*this, [f, x, y](rt::Window& win) { return win.userClickImage(f, x, y); });
       };
       made = im;
@@ -719,6 +923,7 @@ void WindowView::buildControl(int f) {
   cv.widget = made;
   syncControl(f);  // the texts first, so that a control without a size gets what they need
   made->setGeometry(placeOf(c, made));
+  cv.home = made->geometry();
 }
 
 void WindowView::sync() {
@@ -727,6 +932,8 @@ void WindowView::sync() {
   QString title = qs(w.title());
   if (QWidget* o = outer(); o && o->windowTitle() != title) o->setWindowTitle(title);
   for (int f = 1; f <= w.controlCount(); ++f) syncControl(f);
+  // Controls shown or hidden may change what the others make room for.
+  if (design_.isValid()) layout();
   syncStatus();
 }
 
@@ -895,6 +1102,10 @@ void WindowView::syncControl(int f) {
 bool WindowView::filter(QObject* obj, QEvent* e) {
   if (!window_ || !built_) return false;
   int f = obj->property("qvFeq").toInt();
+  if (obj == sub_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+      !sub_->isMaximized() && !sub_->isMinimized()) {
+    normal_ = sub_->geometry();
+  }
   switch (e->type()) {
     case QEvent::ShortcutOverride: {
       // Alt with a letter of this window's own captions goes to that control, before the

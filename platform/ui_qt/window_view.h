@@ -15,6 +15,7 @@
 
 #include "platform/runtime/window.h"
 #include "platform/ui_qt/metrics.h"
+#include "platform/ui_qt/settings.h"
 
 // One open window of the model, drawn with widgets: its controls at the places its description
 // gives in dialog units, its menus and its status line. The view only draws the model and hands
@@ -40,7 +41,8 @@ class WindowView {
 
   // The model window; nullptr once it has closed (the view then only waits to be destroyed).
   rt::Window* window() const { return window_; }
-  void detach() { window_ = nullptr; }
+  // The model window has closed: where it stood is remembered for its next opening.
+  void detach();
   bool isFrame() const { return frame_; }
 
   // Creates the widgets (on the GUI's own stack, never on a thread's).
@@ -84,6 +86,12 @@ class WindowView {
   // How many rows each list of a window shows at the size its description gives.
   static void measureLists(rt::Window& w);
 
+  // A resizable window: the size its description gives its controls, and the smallest it can
+  // take with every control still whole and none over another (stretched controls keep a little
+  // of their size, lists a row). Fixed windows have neither.
+  QSize designSize() const { return design_; }
+  QSize minimumSize() const { return minimum_; }
+
  private:
   struct ControlView {
     rt::ControlKind kind = rt::ControlKind::Prompt;
@@ -93,6 +101,7 @@ class WindowView {
     int tabIndex = -1;   // a tab: its index on its sheet's bar
     int sheet = 0;       // a tab: its sheet
     bool buddy = false;  // a prompt whose mnemonic focuses the control after it
+    QRect home;          // where the description puts it, in pixels
   };
   class Filter;
 
@@ -108,6 +117,12 @@ class WindowView {
   std::vector<int> mnemonicControls(QChar letter) const;
   void useMnemonic(int feq, bool alone);
   QRect placeOf(const rt::Control& c, QWidget* w) const;
+  // Places the controls of a resizable window for the canvas's present size, and tells the
+  // model how many rows its lists now show.
+  void layout();
+  QSize smallestCanvas() const;
+  void restorePlace(const WindowPlace& was);
+  void savePlace();
 
   QtFrontEnd& fe_;
   rt::Window* window_;
@@ -120,6 +135,8 @@ class WindowView {
   QPointer<QWidget> container_;
   QPointer<QMdiSubWindow> sub_;
   QPointer<QWidget> top_;
+  QSize design_, minimum_;
+  QRect normal_;         // where the window stood when it was last neither maximised nor minimised
   int placedFocus_ = 0;  // the control the keyboard was last placed on
   int clicked_ = 0;      // the control the user last clicked into
   QPointer<QWidget> canvas_;

@@ -49,94 +49,167 @@ TEST_F(BrowseTest, EmptyFileOffersOnlyInsertAndClearsTheRecordBuffer) {
   EXPECT_EQ(ui().top().title(), kCustomerFormTitle);
 }
 
-TEST_F(BrowseTest, FewerRecordsThanRowsShowsThemAllWithoutScrollBar) {
-  addCustomers(3);
-  start(customersConfig(), customersWindow());
+// Customers Cfrom..Cto as the list shows them (numbered as addCustomers numbers them).
+Page customers(int from, int to) {
+  Page out;
+  for (int i = from; i <= to; ++i) out.push_back((i < 10 ? "C0" : "C") + std::to_string(i));
+  return out;
+}
+std::string customer(int i) { return customers(i, i).front(); }
 
-  EXPECT_EQ(page(), (Page{"C01", "C02", "C03"}));
+// Paging reads as many records as the list shows rows, whatever that number is: the same
+// behaviour at the height of a small window, of the usual one and of a maximised one.
+class PageHeights : public BrowseTest, public ::testing::WithParamInterface<int> {
+ protected:
+  const int R = GetParam();
+  void open(int records) {
+    addCustomers(records);
+    start(customersConfig(), customersWindow(R));
+    ASSERT_EQ(browse().visibleRows(browse().feq(kList)), R);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Rows, PageHeights, ::testing::Values(3, 5, 12),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Rows" + std::to_string(p.param);
+                         });
+
+TEST_P(PageHeights, FewerRecordsThanRowsShowsThemAllWithoutScrollBar) {
+  open(R - 1);
+  EXPECT_EQ(page(), customers(1, R - 1));
   EXPECT_EQ(highlighted(), "C01");
   EXPECT_FALSE(browse().control(kList).vscrollShown);
   EXPECT_EQ(browse().control(kList).thumb, 0);
 
   for (int key : {rt::KEY_DOWN, rt::KEY_DOWN, rt::KEY_DOWN, rt::KEY_PGDN, rt::KEY_CTRLEND}) {
     ui().key(kList, key);
-    EXPECT_EQ(page(), (Page{"C01", "C02", "C03"}));
+    EXPECT_EQ(page(), customers(1, R - 1));
     EXPECT_EQ(browse().control(kList).thumb, 0) << "after key " << key;
   }
-  EXPECT_EQ(highlighted(), "C03");
+  EXPECT_EQ(highlighted(), customer(R - 1));
   EXPECT_FALSE(browse().control(kList).vscrollShown);
 }
 
-TEST_F(BrowseTest, ALineScrollShiftsThePageByOneAndStopsAtTheEnd) {
-  addCustomers(7);
-  start(customersConfig(), customersWindow());
+TEST_P(PageHeights, ALineScrollShiftsThePageByOneAndStopsAtTheEnd) {
+  open(R + 2);
   EXPECT_TRUE(browse().control(kList).vscrollShown);
-  for (int i = 0; i < 4; ++i) ui().key(kList, rt::KEY_DOWN);
-  EXPECT_EQ(highlighted(), "C05");
+  for (int i = 1; i < R; ++i) ui().key(kList, rt::KEY_DOWN);
+  EXPECT_EQ(highlighted(), customer(R));
 
   ui().key(kList, rt::KEY_DOWN);  // on the last row: the page shifts
-  EXPECT_EQ(page(), (Page{"C02", "C03", "C04", "C05", "C06"}));
-  EXPECT_EQ(ui().selectedRow(kList), 5);
+  EXPECT_EQ(page(), customers(2, R + 1));
+  EXPECT_EQ(ui().selectedRow(kList), R);
   EXPECT_EQ(browse().control(kList).thumb, 50);
 
   ui().key(kList, rt::KEY_DOWN);
   ui().key(kList, rt::KEY_DOWN);  // the last row of the last page: nothing more to read
-  EXPECT_EQ(page(), (Page{"C03", "C04", "C05", "C06", "C07"}));
-  EXPECT_EQ(highlighted(), "C07");
+  EXPECT_EQ(page(), customers(3, R + 2));
+  EXPECT_EQ(highlighted(), customer(R + 2));
   EXPECT_EQ(browse().control(kList).thumb, 100);
-  EXPECT_EQ(CUS->CUSTNUMBER, "C07");
+  EXPECT_EQ(CUS->CUSTNUMBER, customer(R + 2));
 
   ui().key(kList, rt::KEY_CTRLHOME);
-  EXPECT_EQ(page(), (Page{"C01", "C02", "C03", "C04", "C05"}));
+  EXPECT_EQ(page(), customers(1, R));
   EXPECT_EQ(highlighted(), "C01");
   ui().key(kList, rt::KEY_UP);  // the first row of the first page
   EXPECT_EQ(browse().control(kList).thumb, 0);
   EXPECT_EQ(highlighted(), "C01");
 }
 
-// A page that starts two records after the start (C03..C07 of ten): page up shifts it by the
-// two records there are and moves the highlight up by the rows left unscrolled, not above row 1;
-// page down near the end likewise moves the highlight down, not past the last row.
-TEST_F(BrowseTest, PageUpAndDownNearTheEndsOfTheFile) {
+// A page that starts two records after the start (C03 onwards, of 2R records): page up shifts
+// it by the two records there are and moves the highlight up by the rows left unscrolled, not
+// above row 1; page down, with two records fewer than a page left, likewise moves the
+// highlight down by the two rows, not past the last row.
+TEST_P(PageHeights, PageUpAndDownNearTheEndsOfTheFile) {
   struct Case {
     int key;
     int rowBefore;
     Page pageAfter;
-    std::string highlightAfter;
+    int rowAfter;
   };
   const Case cases[] = {
-      {rt::KEY_PGUP, 5, {"C01", "C02", "C03", "C04", "C05"}, "C02"},
-      {rt::KEY_PGUP, 4, {"C01", "C02", "C03", "C04", "C05"}, "C01"},
-      {rt::KEY_PGUP, 2, {"C01", "C02", "C03", "C04", "C05"}, "C01"},
-      {rt::KEY_PGDN, 1, {"C06", "C07", "C08", "C09", "C10"}, "C08"},
-      {rt::KEY_PGDN, 3, {"C06", "C07", "C08", "C09", "C10"}, "C10"},
+      {rt::KEY_PGUP, R, customers(1, R), 2},
+      {rt::KEY_PGUP, R - 1, customers(1, R), 1},
+      {rt::KEY_PGUP, 2, customers(1, R), 1},
+      {rt::KEY_PGDN, 1, customers(R + 1, 2 * R), std::min(R, 3)},
+      {rt::KEY_PGDN, R, customers(R + 1, 2 * R), R},
   };
-  addCustomers(10);
-  start(customersConfig(), customersWindow());
+  open(2 * R);
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + std::to_string(c.key) + " from row " + std::to_string(c.rowBefore));
     ui().key(kList, rt::KEY_CTRLHOME);
-    for (int i = 0; i < 6; ++i) ui().key(kList, rt::KEY_DOWN);  // C03..C07, on C07
-    ASSERT_EQ(page(), (Page{"C03", "C04", "C05", "C06", "C07"}));
+    for (int i = 0; i < R + 1; ++i) ui().key(kList, rt::KEY_DOWN);
+    ASSERT_EQ(page(), customers(3, R + 2));
     ui().click(kList, c.rowBefore);
     ui().key(kList, c.key);
     EXPECT_EQ(page(), c.pageAfter);
-    EXPECT_EQ(highlighted(), c.highlightAfter);
+    EXPECT_EQ(ui().selectedRow(kList), c.rowAfter);
   }
 }
 
-TEST_F(BrowseTest, DraggingTheThumbToEitherEndShowsThatEnd) {
-  addCustomers(12);
-  start(customersConfig(), customersWindow());
+TEST_P(PageHeights, DraggingTheThumbToEitherEndShowsThatEnd) {
+  open(2 * R + 2);
   ui().dragThumb(kList, 100);
-  EXPECT_EQ(page(), (Page{"C08", "C09", "C10", "C11", "C12"}));
-  EXPECT_EQ(highlighted(), "C12");
+  EXPECT_EQ(page(), customers(R + 3, 2 * R + 2));
+  EXPECT_EQ(highlighted(), customer(2 * R + 2));
   ui().dragThumb(kList, 50);  // the middle: nothing
-  EXPECT_EQ(page(), (Page{"C08", "C09", "C10", "C11", "C12"}));
+  EXPECT_EQ(page(), customers(R + 3, 2 * R + 2));
   ui().dragThumb(kList, 1);
-  EXPECT_EQ(page(), (Page{"C01", "C02", "C03", "C04", "C05"}));
+  EXPECT_EQ(page(), customers(1, R));
   EXPECT_EQ(highlighted(), "C01");
 }
+
+// ---- a list that the user makes taller or shorter --------------------------------------------
+
+struct ResizeCase {
+  const char* name;
+  int records;
+  int first;      // the page of 5 rows before, scrolled to line by line: Cfirst..Cfirst+4
+  int rowBefore;  // the row highlighted then
+  int rows;       // what the list shows after
+  Page after;
+  std::string highlight;
+  Page afterPageDown;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class Resizing : public BrowseTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+// The page follows the list's new height at once: rows added are read from the page's own
+// boundary records (after its last, then, at the end of the file, before its first), rows taken
+// away go above the highlight first, so that the highlighted record stays on show; the page
+// pages on correctly at its new height.
+TEST_P(Resizing, TheListShowsAsManyRowsAsFitAndKeepsTheHighlightedRecord) {
+  const ResizeCase& c = GetParam();
+  addCustomers(c.records);
+  start(customersConfig(), customersWindow(5));
+  for (int i = 1; i < c.first + 4; ++i) ui().key(kList, rt::KEY_DOWN);
+  ASSERT_EQ(page(), customers(c.first, c.first + 4));
+  ui().click(kList, c.rowBefore);
+  const std::string was = highlighted();
+
+  ui().resizeList(kList, c.rows);
+  EXPECT_EQ(page(), c.after);
+  EXPECT_EQ(highlighted(), c.highlight);
+  EXPECT_EQ(highlighted(), was);
+  EXPECT_EQ(CUS->CUSTNUMBER, was) << "the record buffer holds the highlighted record";
+  EXPECT_EQ(browse().control(kList).vscrollShown, static_cast<int>(c.after.size()) == c.rows);
+
+  ui().key(kList, rt::KEY_PGDN);
+  EXPECT_EQ(page(), c.afterPageDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browse, Resizing,
+    ::testing::Values(
+        ResizeCase{"TallerInTheMiddle", 20, 5, 3, 8, customers(5, 12), "C07", customers(13, 20)},
+        ResizeCase{"TallerAtTheEnd", 12, 8, 5, 8, customers(5, 12), "C12", customers(5, 12)},
+        ResizeCase{"TallerThanTheFile", 7, 3, 2, 10, customers(1, 7), "C04", customers(1, 7)},
+        ResizeCase{"ShorterBelowTheHighlight", 20, 5, 2, 3, customers(5, 7), "C06",
+                   customers(8, 10)},
+        ResizeCase{"ShorterAboveTheHighlight", 20, 5, 5, 3, customers(7, 9), "C09",
+                   customers(10, 12)}),
+    [](const ::testing::TestParamInfo<ResizeCase>& p) { return std::string(p.param.name); });
 
 // ---- sort orders and locators ---------------------------------------------------------------
 

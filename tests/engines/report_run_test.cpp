@@ -330,7 +330,8 @@ TEST_F(ReportRunTest, PrintWithAPrinterSendsThePagesToItWithoutAMessage) {
   EXPECT_EQ(printing.service.jobs[0].pages.size(), 2u);
 }
 
-TEST_F(ReportRunTest, NothingToPrintReturnsSilentlyWithCancelled) {
+// No box to answer, but the status line says why no page came.
+TEST_F(ReportRunTest, NothingToPrintSaysSoOnTheStatusLineAndReturnsCancelled) {
   struct Case {
     const char* what;
     int rows;
@@ -349,7 +350,9 @@ TEST_F(ReportRunTest, NothingToPrintReturnsSilentlyWithCancelled) {
     EXPECT_EQ(progress(), nullptr);
     EXPECT_EQ(preview(), nullptr);
     EXPECT_FALSE(ui().hasMessage());
+    EXPECT_EQ(s.runtime().statusNote(), engines::kNothingToPrint);
     EXPECT_EQ(data::useCountOf(QVLOCS), 0);
+    s.runtime().noteStatus({});
   }
 }
 
@@ -405,6 +408,7 @@ TEST_F(ReportRunTest, AReadErrorOnTheFirstRowWarnsAndPrintsNothing) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(response, ResponseCancelled);
   EXPECT_EQ(preview(), nullptr);
+  EXPECT_EQ(s.runtime().statusNote(), "") << "a file that cannot be read is no empty selection";
 }
 
 TEST_F(ReportRunTest, FilesAreCountedInForTheRunAndReadAheadIsOnlyOnDuringIt) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -14,14 +16,20 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "quorvane-tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    // What the program remembers between runs stays with the test program, never the user's.
+    settings_ = new QTemporaryDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_->path());
   }
   void TearDown() override {
+    delete settings_;
+    settings_ = nullptr;
     delete app_;
     app_ = nullptr;
   }
 
  private:
   QApplication* app_ = nullptr;
+  QTemporaryDir* settings_ = nullptr;
 };
 
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

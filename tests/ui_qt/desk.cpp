@@ -22,11 +22,12 @@
 #include "data/file_use.h"
 #include "data/standard_services.h"
 #include "platform/ui_qt/list_view.h"
+#include "platform/ui_qt/settings.h"
 #include "shell/globals.h"
 
 namespace qv::testing {
 
-Desk::Desk() {
+Desk::Desk(const std::filesystem::path& settings) {
   std::random_device rd;
   dir_ = std::filesystem::temp_directory_path() /
          ("quorvane-desk-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
@@ -36,6 +37,8 @@ Desk::Desk() {
   data::clearAllRecords();
   if (!data::connectDataDirectory(dir_).ok()) throw std::runtime_error("no test data directory");
   data::InstallStandardServices();
+  ui::useSettingsFolder(
+      QString::fromStdString((settings.empty() ? dir_ / "settings" : settings).string()));
   rt_ = std::make_unique<rt::Runtime>();
   fe_ = std::make_unique<ui::QtFrontEnd>(*rt_);
 }

@@ -25,7 +25,10 @@ namespace qv::testing {
 
 class Desk {
  public:
-  Desk();
+  // What the program remembers between runs goes to `settings`, or to a folder of the desk's
+  // own that goes with it: no test reads or changes the user's settings, and a second desk on
+  // the same folder is the program started again.
+  explicit Desk(const std::filesystem::path& settings = {});
   ~Desk();
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;

@@ -82,6 +82,74 @@ TEST(MessageBoxes, IconButtonsDefaultAndEscapeFollowTheModel) {
   }
 }
 
+// Every button of every set the program asks with carries an access key: Alt and its letter
+// press it. Enter still presses the default button, and the texts stay the buttons' names.
+TEST(MessageBoxes, EveryButtonHasAnAccessKeyAndEnterPressesTheDefault) {
+  struct Key {
+    int button;
+    const char* text;
+    Qt::Key letter;
+  };
+  const Key keys[] = {
+      {rt::BUTTON_OK, "&OK", Qt::Key_O},        {rt::BUTTON_YES, "&Yes", Qt::Key_Y},
+      {rt::BUTTON_NO, "&No", Qt::Key_N},        {rt::BUTTON_ABORT, "&Abort", Qt::Key_A},
+      {rt::BUTTON_RETRY, "&Retry", Qt::Key_R},  {rt::BUTTON_IGNORE, "&Ignore", Qt::Key_I},
+      {rt::BUTTON_CANCEL, "&Cancel", Qt::Key_C}};
+  struct Set {
+    int buttons, defaultButton;
+  };
+  const Set sets[] = {{rt::BUTTON_OK, rt::BUTTON_OK},
+                      {rt::BUTTON_OK | rt::BUTTON_CANCEL, rt::BUTTON_CANCEL},
+                      {rt::BUTTON_YES | rt::BUTTON_NO, rt::BUTTON_YES},
+                      {rt::BUTTON_YES | rt::BUTTON_NO | rt::BUTTON_CANCEL, rt::BUTTON_NO},
+                      {rt::BUTTON_RETRY | rt::BUTTON_CANCEL, rt::BUTTON_CANCEL},
+                      {rt::BUTTON_ABORT | rt::BUTTON_RETRY | rt::BUTTON_IGNORE, rt::BUTTON_RETRY}};
+  Desk d;
+  auto ask = [&](const Set& set, int& answer) {
+    d.start([&] {
+      rt::Window w(plain("Asker"));
+      answer = rt::Runtime::current().message("Text", "Caption", rt::Icon::Question, set.buttons,
+                                              set.defaultButton);
+    });
+    EXPECT_EQ(d.fe().messageBoxes().size(), 1u);
+    if (d.fe().messageBoxes().empty()) return static_cast<QMessageBox*>(nullptr);
+    // The keys go where the user's would: to the box in front, with the keyboard.
+    QMessageBox* box = d.fe().messageBoxes().front();
+    box->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+    return box;
+  };
+  auto keyTo = [](QMessageBox* box) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == box ? focus : static_cast<QWidget*>(box);
+  };
+  for (const Set& set : sets) {
+    for (const Key& k : keys) {
+      if (!(set.buttons & k.button)) continue;
+      SCOPED_TRACE(std::string(k.text) + " of " + std::to_string(set.buttons));
+      int answer = 0;
+      QMessageBox* box = ask(set, answer);
+      ASSERT_NE(box, nullptr);
+      bool shown = false;
+      for (QAbstractButton* b : box->buttons()) shown = shown || b->text() == k.text;
+      EXPECT_TRUE(shown);
+      QTest::keyClick(keyTo(box), k.letter, Qt::AltModifier);
+      // An access key clicks its button as the eye can follow: pressed, then released a moment
+      // later.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return answer != 0; }));
+      d.flush();
+      EXPECT_EQ(answer, k.button);
+      EXPECT_TRUE(d.fe().messageBoxes().empty());
+    }
+    int answer = 0;
+    QMessageBox* box = ask(set, answer);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(keyTo(box), Qt::Key_Return);
+    d.flush();
+    EXPECT_EQ(answer, set.defaultButton) << "Enter, in " << set.buttons;
+  }
+}
+
 TEST(MessageBoxes, ABoxBlocksOnlyItsOwnThread) {
   Desk d;
   std::vector<std::string> log;

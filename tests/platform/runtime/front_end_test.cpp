@@ -60,6 +60,7 @@ TEST(FrontEndSide, ShownFollowsTheControlItsTabAndTheSheet) {
 TEST(FrontEndSide, TheMeasuredRowCountIsThePageTheProcedureReads) {
   Runtime rt;
   std::vector<int> seen;
+  int sized = 0;
   rt.start([&] {
     WindowDesc d;
     d.title = "List";
@@ -69,6 +70,7 @@ TEST(FrontEndSide, TheMeasuredRowCountIsThePageTheProcedureReads) {
       if (w.event() == EVENT_OPENWINDOW || w.event() == EVENT_ACCEPTED) {
         seen.push_back(w.visibleRows(w.feq("?LIST")));
       }
+      if (w.event() == EVENT_SIZED && w.field() == w.feq("?LIST")) ++sized;
     }
   });
   // A front-end measures the list when the window opens, before the procedure fills its page.
@@ -84,5 +86,12 @@ TEST(FrontEndSide, TheMeasuredRowCountIsThePageTheProcedureReads) {
   rt.runUntilIdle();
   w.setVisibleRows(w.feq("?OK"), 3);  // not a list: nothing to measure
   EXPECT_EQ(seen, (std::vector<int>{7, 1}));
+  // Measured as the window opened, the list was not resized; a change once the procedure runs
+  // its loop is told to it once, and the same count again is no change.
+  EXPECT_EQ(sized, 1);
+  w.setVisibleRows(list, 12);
+  w.setVisibleRows(list, 12);
+  rt.runUntilIdle();
+  EXPECT_EQ(sized, 2);
   rt.setFrontEnd(nullptr);
 }
