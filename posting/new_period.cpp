@@ -14,8 +14,8 @@
 #include "platform/runtime/runtime.h"
 #include "posting/period_end.h"
 #include "posting/period_run.h"
-#include "posting/posting_state.h"
 #include "posting/posting_parts.h"
+#include "posting/posting_state.h"
 #include "shell/globals.h"
 
 namespace qv::posting {

@@ -36,8 +36,8 @@ extern files::DataFile POSTSTATE;
 inline constexpr data::RecordBuffer<PostStateRecord> PST{POSTSTATE};
 
 // Opens the state on the data files' storage (creating it, or carrying over the record of a
-// state kept before PST:LASTLINE, every line then on file being that posting's) and reads its record into PST (a
-// blank one when there is none). 0, or the driver's code.
+// state kept before PST:LASTLINE, every line then on file being that posting's) and reads its
+// record into PST (a blank one when there is none). 0, or the driver's code.
 [[nodiscard]] int openPostState();
 // Writes PST back (adding the record the first time). 0, or the driver's code.
 [[nodiscard]] int savePostState();

@@ -14,8 +14,8 @@
 #include "platform/files/transaction.h"
 #include "platform/runtime/procedures.h"
 #include "platform/values/decimal.h"
-#include "posting/posting.h"
 #include "posting/period_run.h"
+#include "posting/posting.h"
 #include "posting/posting_parts.h"
 #include "posting/posting_state.h"
 #include "shell/globals.h"
@@ -354,9 +354,11 @@ void post(PromptHold& hold) {
   if (savePostState() != files::kOk) return stateLost();
   if (purged.linesLeft > 0) {
     const int64_t n = purged.linesLeft;
-    say(std::to_string(n) + (n == 1 ? " invoice line was" : " invoice lines were") +
-        " entered while the posting ran: not posted, they stay with their invoices for the next "
-        "posting.");
+    say(std::to_string(n) +
+        (n == 1 ? " invoice line was entered while the posting ran: not posted, it stays with its "
+                  "invoice for the next posting."
+                : " invoice lines were entered while the posting ran: not posted, they stay with "
+                  "their invoices for the next posting."));
   }
 }
 
