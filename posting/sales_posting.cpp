@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
@@ -261,6 +262,7 @@ struct Purge {
 // entered for a header that is about to go.
 Purge purgePosted() {
   Purge p;
+  std::vector<files::DataFile*> opened;
   for (files::DataFile* f : {&DTSALES, &SALES}) {
     int rc = data::useCountOf(*f) > 0 || f->isOpen() ? files::kAccessDenied
                                                      : f->open(files::kOpenExclusive);
@@ -269,6 +271,7 @@ Purge purgePosted() {
       p.busy = f;
       break;
     }
+    opened.push_back(f);
   }
   if (p.outcome == Purged::Done) {
     p.linesLeft = DTSALES.records();
@@ -301,8 +304,7 @@ Purge purgePosted() {
     }
   }
   const files::Status why = files::lastError();
-  for (files::DataFile* f : {&SALES, &DTSALES})
-    if (f->isOpen() && data::useCountOf(*f) == 0) (void)f->close();
+  for (files::DataFile* f : opened) (void)f->close();
   files::setLastError(why);  // the close does not hide why the records stayed
   return p;
 }
