@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/line_amounts.h"
 #include "engines/invoice_lines.h"
 #include "engines/update_form.h"
 #include "engines/window_parts.h"
@@ -34,11 +35,11 @@ using data::QVINV;
 using data::QVVENDOR;
 using data::VEN;
 
-// The total of the line in the DTPURCHASES buffer, rounded to cents; none when it is too large
-// for a line total.
+// The total of the line in the DTPURCHASES buffer, rounded to cents as the purchase reports
+// round its extension; none when it is too large for a line total.
 std::optional<Decimal<9, 2>> lineTotal() {
   Decimal<9, 2> total;
-  if (!total.trySet(Number::fromReal(DTP->QUANTITY * DTP->UNITCOST))) return std::nullopt;
+  if (!total.trySet(data::purchaseLineTotal(DTP->QUANTITY, DTP->UNITCOST))) return std::nullopt;
   return total;
 }
 

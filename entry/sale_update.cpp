@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/line_amounts.h"
 #include "engines/invoice_lines.h"
 #include "engines/update_form.h"
 #include "engines/window_parts.h"
@@ -41,9 +42,13 @@ using data::SALES;
 // The total of the line in the DTSALES buffer after its discount, rounded to cents; none when
 // it is too large for a total.
 std::optional<Decimal<9, 2>> lineTotal() {
-  const double gross = DTS->QUANTITY * DTS->UNITPRICE.toReal();
+  // As the printed invoice has it: the item total and the discount each to cents, then the net.
   Decimal<9, 2> net;
-  if (!net.trySet(Number::fromReal(gross - gross * DTS->DEDUCT.toReal()))) return std::nullopt;
+  if (!net.trySet(
+          data::saleLineAmounts(DTS->QUANTITY, DTS->UNITPRICE.toNumber(), DTS->DEDUCT.toNumber())
+              .net)) {
+    return std::nullopt;
+  }
   return net;
 }
 

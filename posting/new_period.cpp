@@ -13,8 +13,9 @@
 #include "platform/runtime/procedures.h"
 #include "platform/runtime/runtime.h"
 #include "posting/period_end.h"
-#include "posting/posting_state.h"
+#include "posting/period_run.h"
 #include "posting/posting_parts.h"
+#include "posting/posting_state.h"
 #include "shell/globals.h"
 
 namespace qv::posting {
@@ -127,6 +128,8 @@ ProcessConfig NewPeriod::configuration() {
 }  // namespace
 
 void PROCESSREC() {
+  PeriodRunHold books;
+  if (!books.take("New Period Process")) return;
   NewPeriod run;
   engines::RunProcess(run.configuration());
 }

@@ -7,6 +7,9 @@
 //                3 customers (only the purge is left)
 //   PST:INVOICE  the receivables run: the last invoice number charged
 //   PST:LINE     the inventory run: the last line posted, by its place in file order
+//   PST:LASTLINE the last line on file, by its place in file order, when the posting began: the
+//                posting posts the lines up to it and no others, so that lines another station
+//                enters while it runs wait for the next posting whole (0: not yet fixed)
 //
 // The file is opened by the posting itself (it is none of the twelve data files) on the storage
 // the data files use.
@@ -23,6 +26,7 @@ struct PostStateRecord {
   qv::Long STAGE = 0;
   qv::Long INVOICE = 0;
   qv::Long LINE = 0;
+  qv::Long LASTLINE = 0;
 };
 
 // The values of PST:STAGE.
@@ -31,8 +35,9 @@ inline constexpr int kReceivablesDone = 1, kInventoryDone = 2, kCustomersDone = 
 extern files::DataFile POSTSTATE;
 inline constexpr data::RecordBuffer<PostStateRecord> PST{POSTSTATE};
 
-// Opens the state on the data files' storage (creating it) and reads its record into PST (a
-// blank one when there is none). 0, or the driver's code.
+// Opens the state on the data files' storage (creating it, or carrying over the record of a
+// state kept before PST:LASTLINE, every line then on file being that posting's) and reads its
+// record into PST (a blank one when there is none). 0, or the driver's code.
 [[nodiscard]] int openPostState();
 // Writes PST back (adding the record the first time). 0, or the driver's code.
 [[nodiscard]] int savePostState();

@@ -10,6 +10,7 @@
 #include "platform/files/error.h"
 #include "platform/runtime/procedures.h"
 #include "platform/values/text.h"
+#include "posting/period_run.h"
 #include "posting/posting.h"
 #include "posting/posting_parts.h"
 #include "shell/globals.h"
@@ -213,6 +214,8 @@ void PURCHASEANS() {
                           "Make sure you have printed all your needed",
                           "purchase transactions before proceeding with this", "procedure."}),
             PURCHASE, [](PromptHold& hold) {
+              PeriodRunHold books;
+              if (!books.take(kCaption)) return;
               // The prompt's own hold would keep the headers from the purge: it is let go of
               // while the process runs.
               hold.release();

@@ -20,6 +20,7 @@
 #include "platform/runtime/procedures.h"
 #include "platform/runtime/window.h"
 #include "posting/period_end.h"
+#include "posting/period_run.h"
 #include "shell/globals.h"
 #include "shell/procedure.h"
 
@@ -187,7 +188,10 @@ engines::UpdateFormConfig promptForm(const Reset& r) {
   // process runs on this thread to its end, and the prompt stays open with its answers.
   c.handlers.push_back({"?OK", rt::EVENT_ACCEPTED, [&r](UpdateForm& f) {
                           f.LocalRequest = RequestNone;
-                          f.LocalResponse = ProcedureFrame::call(r.run, RequestNone);
+                          PeriodRunHold books;
+                          f.LocalResponse = books.take(r.caption)
+                                                ? ProcedureFrame::call(r.run, RequestNone)
+                                                : ResponseCancelled;
                           f.LocalRequest = f.EntryRequest;
                           f.RefreshWindow();
                         }});

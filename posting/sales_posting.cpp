@@ -5,13 +5,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/dictionary.h"
+#include "data/file_use.h"
 #include "data/item_cost.h"
 #include "engines/process_run.h"
 #include "platform/files/error.h"
+#include "platform/files/transaction.h"
 #include "platform/runtime/procedures.h"
 #include "platform/values/decimal.h"
+#include "posting/period_run.h"
 #include "posting/posting.h"
 #include "posting/posting_parts.h"
 #include "posting/posting_state.h"
@@ -52,6 +56,10 @@ bool lineAmounts(std::string& why) {
   return store(PostNet, PostGross - PostGross * DTS->DEDUCT, lineText(), "net amount", why);
 }
 
+// Whether the current line is one of this posting's: on file when it began. The lines entered
+// since wait, whole, for the next posting: their invoice was not charged by this one.
+bool ofThisPosting() { return DTSALES.currentPosition().id <= PST->LASTLINE; }
+
 RowOutcome saveState(ProcessRun& run, int stageAtEnd) {
   if (run.RecordStatus == 1) PST->STAGE = stageAtEnd;
   if (savePostState() != files::kOk) return RowOutcome::refused(writeFailed("the posting state"));
@@ -86,6 +94,7 @@ ProcessConfig receivablesRun() {
     return r;
   };
   c.row = [](ProcessRun&) {
+    if (!ofThisPosting()) return RowOutcome::done();
     // Lines come in invoice order: an invoice at or below the last one charged is done.
     if (DTS->INVOICENUMBER <= InvoiceNumber) return RowOutcome::done();
     if (CUS->AREC.str() != "N") {
@@ -134,7 +143,7 @@ ProcessConfig inventoryRun() {
   c.row = [](ProcessRun&) {
     // Lines come in file order: one at or before the last one posted is done.
     int64_t line = DTSALES.currentPosition().id;
-    if (line <= PST->LINE) return RowOutcome::done();
+    if (line <= PST->LINE || !ofThisPosting()) return RowOutcome::done();
     PST->LINE = static_cast<Long>(line);
     std::string why;
     if (!lineAmounts(why)) return RowOutcome::refused(why);
@@ -183,6 +192,7 @@ ProcessConfig customersRun() {
   c.fileText = "Sales";
   c.beforeStart = readState;
   c.row = [](ProcessRun&) {
+    if (!ofThisPosting()) return RowOutcome::done();
     std::string why;
     if (!lineAmounts(why)) return RowOutcome::refused(why);
     // A line of an invoice or customer not on file has no customer to post to; it goes all the
@@ -230,24 +240,90 @@ std::string notPosted() {
   }
 }
 
+// The last line on file when a posting begins, by its place in file order (0 with none): the
+// lines the posting posts. False when it cannot be read.
+bool fixLastLine() {
+  DTSALES.setFileOrder();
+  const int rc = DTSALES.previous();
+  if (rc != files::kOk && rc != files::kNoRecord) return false;
+  PST->LASTLINE = rc == files::kOk ? static_cast<Long>(DTSALES.currentPosition().id) : 0;
+  return savePostState() == files::kOk;
+}
+
+struct Purge {
+  Purged outcome = Purged::Done;
+  const files::DataFile* busy = nullptr;
+  int64_t linesLeft = 0;  // entered while the posting ran: not posted
+};
+
+// The posted invoices go: every header the posting charged (numbered at most its last invoice)
+// of which no line is left. The lines left were entered while it ran and wait for the next
+// posting, with their headers. Both files are held for this alone meanwhile, so that no line is
+// entered for a header that is about to go.
+Purge purgePosted() {
+  Purge p;
+  std::vector<files::DataFile*> opened;
+  for (files::DataFile* f : {&DTSALES, &SALES}) {
+    int rc = data::useCountOf(*f) > 0 || f->isOpen() ? files::kAccessDenied
+                                                     : f->open(files::kOpenExclusive);
+    if (rc != files::kOk) {
+      p.outcome = rc == files::kAccessDenied ? Purged::InUse : Purged::Failed;
+      p.busy = f;
+      break;
+    }
+    opened.push_back(f);
+  }
+  if (p.outcome == Purged::Done) {
+    p.linesLeft = DTSALES.records();
+    if (p.linesLeft < 0 || files::beginTransaction({&SALES, &DTSALES}, 5) != files::kOk) {
+      p.outcome = Purged::Failed;
+    } else {
+      const Long lastCharged = PST->INVOICE;
+      bool ok = SALES.setFileOrder() == files::kOk;
+      int rc = files::kOk;
+      while (ok && (rc = SALES.next()) == files::kOk) {
+        if (SAL->INVOICENUMBER > lastCharged) continue;
+        if (p.linesLeft > 0) {
+          DTS->INVOICENUMBER = SAL->INVOICENUMBER;
+          const int found = DTSALES.get(DTSALES.key("DTS:KEYSALESNUMBER"));
+          if (found == files::kOk) continue;
+          ok = found == files::kRecordNotFound;
+        }
+        ok = ok && SALES.remove() == files::kOk;
+      }
+      ok = ok && rc == files::kNoRecord;
+      const files::Status why = files::lastError();
+      if (ok && files::commitTransaction() == files::kOk) {
+        (void)SALES.rebuildKeys();
+        (void)DTSALES.rebuildKeys();
+      } else {
+        if (files::inTransaction()) (void)files::rollbackTransaction();
+        files::setLastError(ok ? files::lastError() : why);
+        p.outcome = Purged::Failed;
+      }
+    }
+  }
+  const files::Status why = files::lastError();
+  for (files::DataFile* f : opened) (void)f->close();
+  files::setLastError(why);  // the close does not hide why the records stayed
+  return p;
+}
+
 // The three runs and the purge, from where an earlier posting stopped. Runs with the prompt's
 // hold on DTSALES, which the purge lets go.
 void post(PromptHold& hold) {
+  PeriodRunHold books;
+  if (!books.take("Process Sales")) return;
   auto stateLost = [] {
     say("The posting stopped: its state cannot be read or written (" + lastErrorText() +
         "). Nothing more was posted; Process again to go on from where it stopped.");
   };
   if (openPostState() != files::kOk) return stateLost();
-  // Every line of a finished posting was deleted with its posting: lines on file now were entered
-  // since, and start a posting of their own.
-  if (PST->STAGE == kCustomersDone && DTSALES.records() > 0) {
-    PST->STAGE = PST->INVOICE = PST->LINE = 0;
-    if (savePostState() != files::kOk) return stateLost();
-  }
+  if (PST->STAGE == 0 && PST->LASTLINE == 0 && !fixLastLine()) return stateLost();
   void (*runs[])() = {PROCESSSALES, PROCESSSALES2, PROCESSSALES3};
   int stage = PST->STAGE;
   while (stage < kCustomersDone) {
-    bool nothing = DTSALES.records() == 0;
+    bool nothing = PST->LASTLINE == 0;
     int32_t response = nothing ? ResponseCompleted : ProcedureFrame::call(runs[stage], RequestNone);
     if (openPostState() != files::kOk) return stateLost();
     if (nothing) {
@@ -262,19 +338,30 @@ void post(PromptHold& hold) {
     }
     stage = PST->STAGE;
   }
-  // Every line posted: the invoice files are emptied, the prompt's own hold let go for it.
+  // Every line posted: the posted invoices go, the prompt's own hold let go for it.
   hold.release();
-  bool lines = purgeFile(DTSALES) == Purged::Done;
-  bool invoices = lines && purgeFile(SALES) == Purged::Done;
+  const Purge purged = purgePosted();
   hold.retake();
-  if (!lines || !invoices) {
-    say(std::string("The sales were posted, but the invoice files were not purged: ") +
-        (lines ? "SALES" : "DTSALES") +
+  if (purged.outcome == Purged::InUse) {
+    say("The sales were posted, but the invoice files were not purged: " + purged.busy->name() +
         " is in use by another window or station. Process again when it is free to purge them.");
     return;
   }
-  PST->STAGE = PST->INVOICE = PST->LINE = 0;
-  if (savePostState() != files::kOk) stateLost();
+  if (purged.outcome == Purged::Failed) {
+    say("The sales were posted, but the invoice files were not purged (" + lastErrorText() +
+        "). Process again to purge them.");
+    return;
+  }
+  PST->STAGE = PST->INVOICE = PST->LINE = PST->LASTLINE = 0;
+  if (savePostState() != files::kOk) return stateLost();
+  if (purged.linesLeft > 0) {
+    const int64_t n = purged.linesLeft;
+    say(std::to_string(n) +
+        (n == 1 ? " invoice line was entered while the posting ran: not posted, it stays with its "
+                  "invoice for the next posting."
+                : " invoice lines were entered while the posting ran: not posted, they stay with "
+                  "their invoices for the next posting."));
+  }
 }
 
 }  // namespace

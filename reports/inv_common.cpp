@@ -1,14 +1,12 @@
 #include "reports/inv_common.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <string_view>
-#include <system_error>
 
 #include "data/dictionary.h"
 #include "data/item_cost.h"
+#include "data/line_amounts.h"
 #include "platform/values/picture.h"
 #include "reports/inv_reports.h"
 #include "shell/globals.h"
@@ -36,14 +34,7 @@ Amount storedAmount(const Number& n) {
   return amountOf(n.toReal());  // beyond every column: its largest value of that sign
 }
 
-Number typedQuantity(double quantity) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, quantity, std::chars_format::fixed);
-  if (ec == std::errc()) {
-    if (std::optional<Number> n = Number::parse(std::string_view(buf, end - buf))) return *n;
-  }
-  return Number::fromReal(quantity);  // not a number, or beyond what a decimal holds
-}
+Number typedQuantity(double quantity) { return data::typedFigure(quantity); }
 
 namespace inv {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/dictionary.h"
+#include "data/line_amounts.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/procedures.h"
 #include "platform/runtime/runtime.h"
@@ -269,9 +270,12 @@ ReportConfig invoiceForm(const Form& f, InvoiceAmounts& amounts) {
 
 InvoiceAmounts lineAmounts(const LineFigures& line) {
   InvoiceAmounts a;
-  a.ITEMTOTAL = storedAmount(typedQuantity(line.quantity) * line.unitPrice);
-  a.DISCOUNT = storedAmount(a.ITEMTOTAL.toNumber() * line.deduct);
-  a.NET = storedAmount(a.ITEMTOTAL.toNumber() - a.DISCOUNT.toNumber());
+  // By the rule the invoice form totals its lines with.
+  const data::SaleLineAmounts amounts =
+      data::saleLineAmounts(line.quantity, line.unitPrice, line.deduct);
+  a.ITEMTOTAL = storedAmount(amounts.itemTotal);
+  a.DISCOUNT = storedAmount(amounts.discount);
+  a.NET = storedAmount(amounts.net);
   const Number net = a.NET.toNumber();
   a.TAX1 = storedAmount(net * line.tax1);
   a.TAX2 = storedAmount(net * line.tax2);

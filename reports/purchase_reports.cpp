@@ -4,6 +4,7 @@
 #include "reports/purchase_reports.h"
 
 #include "data/dictionary.h"
+#include "data/line_amounts.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
 
@@ -50,7 +51,8 @@ ReportConfig purchaseLines(const char* procedure, const char* variable, Amount& 
 }  // namespace
 
 Amount extension(double quantity, double unitCost) {
-  return storedAmount(typedQuantity(quantity) * typedQuantity(unitCost));
+  // By the rule the purchase form totals its lines with.
+  return storedAmount(data::purchaseLineTotal(quantity, unitCost));
 }
 
 ReportConfig purchaseReport(Amount& ext) {

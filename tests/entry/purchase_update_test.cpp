@@ -12,6 +12,7 @@
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
 #include "tests/support/fault_storage.h"
+#include "tests/support/line_amount_cases.h"
 #include "tests/support/purchase_entry_support.h"
 
 using namespace qv;
@@ -109,6 +110,24 @@ TEST_F(PurchaseForm, TwoLinesTotal1375OnScreenAndOnFile) {
   EXPECT_EQ(onFile(PURCHASE, "PUR:KEYPURCHNUMBER", {"PUR:VNAME"}), (Rows{"Dockside Fixings"}));
   EXPECT_EQ(EntryDate, Date::today());
 }
+
+// A line's total is the purchase reports' extension of it, to the cent.
+class PurchaseLineTotal
+    : public PurchaseForm,
+      public ::testing::WithParamInterface<line_amounts_test::PurchaseLineCase> {};
+
+TEST_P(PurchaseLineTotal, IsTheExtensionThePurchaseReportsPrint) {
+  const line_amounts_test::PurchaseLineCase& c = GetParam();
+  insert();
+  pickSupplier("V1");
+  addLine("ROPE", c.quantity, c.unitCost);
+  EXPECT_EQ(page(6), Rows{c.total});
+  EXPECT_EQ(shown("?PUR:INVOICEAMOUNT"), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PurchaseLineTotal,
+                         ::testing::ValuesIn(line_amounts_test::kPurchaseLines),
+                         line_amounts_test::caseName<line_amounts_test::PurchaseLineCase>);
 
 // Each line's total is rounded to cents before it is added: 3 x 0.333 is 1.00, not 0.999.
 TEST_F(PurchaseForm, TheTotalAddsEachLinesTotalRoundedToCents) {

@@ -12,6 +12,7 @@
 #include "entry/entry.h"
 #include "platform/runtime/events.h"
 #include "shell/globals.h"
+#include "tests/support/line_amount_cases.h"
 #include "tests/support/other_station.h"
 #include "tests/support/sales_support.h"
 #include "tests/support/station.h"
@@ -125,6 +126,22 @@ TEST_F(InvoiceForm, TwoLinesWithADiscountTotal2750OnScreenAndOnFile) {
             (Rows{"0|0|Harbour Supplies"}));
   EXPECT_EQ(EntryDate, Date::today());
 }
+
+// A line's total is the net the printed invoice shows for it, to the cent.
+class SaleLineTotal : public InvoiceForm,
+                      public ::testing::WithParamInterface<line_amounts_test::SaleLineCase> {};
+
+TEST_P(SaleLineTotal, IsTheNetThePrintedInvoiceShows) {
+  const line_amounts_test::SaleLineCase& c = GetParam();
+  insert();
+  pickCustomer("C1");
+  addLine("BOLT", c.quantity, c.price, c.deduct);
+  EXPECT_EQ(page(5), Rows{c.net});
+  EXPECT_EQ(shown("?SAL:INVOICEAMOUNT"), c.net);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SaleLineTotal, ::testing::ValuesIn(line_amounts_test::kSaleLines),
+                         line_amounts_test::caseName<line_amounts_test::SaleLineCase>);
 
 TEST_F(InvoiceForm, ACustomerNotOnFileIsPickedFromTheCustomerBrowse) {
   customer("C2", "Second Street", "0", "N");

@@ -244,3 +244,53 @@ TEST_F(NewPeriodTest, TheARecMenuStartsIt) {
 
 }  // namespace
 }  // namespace qv::posting
+
+namespace qv::posting {
+namespace {
+
+// The run deletes entries one by one among those it leaves, then rebuilds the keys once no one
+// has the file open: afterwards every entry left is found by its key, and reading in key order
+// meets each of them once, in order.
+TEST_F(NewPeriodTest, AfterTheRunEveryEntryLeftIsFoundByItsKey) {
+  releaseAll();
+  use({&CUSTOMER, &RECEIVE});
+  taxedCustomer("C1", "0", "0", "0", "Y", "0", "0");
+  struct Left {
+    std::string date, number;
+  };
+  std::vector<Left> left;
+  for (int i = 1; i <= 90; ++i) {
+    const std::string n = std::to_string(i), date = std::to_string(200 - i);
+    const bool stray = i % 3 == 0;
+    entry(stray ? "GONE" : "C1", date.c_str(), n.c_str(), (n + ".00").c_str(), "0");
+    if (stray) left.push_back({date, n});
+  }
+  release({&CUSTOMER, &RECEIVE});
+  begin(posting_test::newPeriod());
+  ASSERT_TRUE(ui().hasMessage());
+  ui().answer(rt::BUTTON_OK);
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(useCountOf(RECEIVE), 0) << "no one held the file: its keys were rebuilt";
+
+  use({&RECEIVE});
+  const files::Key& key = RECEIVE.key("REC:RECCUSTNOKEY");
+  for (const Left& e : left) {
+    RECEIVE.clear();
+    REC->CUSTNUMBER = "GONE";
+    ASSERT_TRUE(RECEIVE.field("REC:INVOICEDATE")->cell.setText(e.date));
+    REC->INVOICENUMBER = e.number;
+    ASSERT_EQ(RECEIVE.get(key), files::kOk) << "invoice " << e.number;
+    EXPECT_EQ(REC->CHARGES.toNumber().toString(), e.number);
+  }
+  // The dates fall as the numbers rise: key order is the numbers from the highest down.
+  Rows expected, inKeyOrder;
+  for (auto it = left.rbegin(); it != left.rend(); ++it) expected.push_back(it->number);
+  ASSERT_EQ(RECEIVE.set(key), files::kOk);
+  while (RECEIVE.next() == files::kOk) inKeyOrder.push_back(REC->INVOICENUMBER.str());
+  EXPECT_EQ(inKeyOrder, expected);
+  EXPECT_EQ(RECEIVE.records(), static_cast<int64_t>(left.size()));
+  release({&RECEIVE});
+}
+
+}  // namespace
+}  // namespace qv::posting

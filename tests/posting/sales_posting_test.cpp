@@ -221,6 +221,41 @@ TEST_F(SalesPostingTest, InvoicesInUseElsewhereStayUntilTheyAreFreeAndTheUserIsT
   EXPECT_EQ(items(), inv);
 }
 
+// A posting stopped with its receivables charged, its state kept in the layout of before the
+// posting fixed its last line: the state is carried over and the posting goes on, charging
+// nothing twice.
+TEST_F(SalesPostingTest, AStateInTheEarlierLayoutIsCarriedOverAndThePostingGoesOn) {
+  taxedCustomer("C1", "0", "0", "0");
+  item("P1", "Pen", "EA", "5", "10", "25.00");
+  invoice("1", "C1", "20.00");
+  line("1", "P1", "4", "5.00");
+  entry("C1", "1", "1", "20.00", "0", "C");
+  struct Before {
+    Long STAGE = 0, INVOICE = 0, LINE = 0;
+  };
+  Before before;
+  files::DataFile old("POSTSTATE", "PST", 12,
+                      {files::Field{"PST:STAGE", cellOf(before.STAGE)},
+                       files::Field{"PST:INVOICE", cellOf(before.INVOICE)},
+                       files::Field{"PST:LINE", cellOf(before.LINE)}},
+                      {files::KeySpec{"PST:KEYSTAGE", {"PST:STAGE"}, false}});
+  const data::RecordBuffer<Before> OLD{old};
+  old.attach(DTSALES.storage());
+  ASSERT_EQ(old.create(), files::kOk);
+  ASSERT_EQ(old.open(), files::kOk);
+  OLD->STAGE = kReceivablesDone;
+  OLD->INVOICE = 1;
+  ASSERT_EQ(old.add(), files::kOk);
+  ASSERT_EQ(old.close(), files::kOk);
+
+  postAll();
+  EXPECT_EQ(receivables(), (Rows{"C1|1|20|C"})) << "charged once";
+  EXPECT_EQ(customers(), (Rows{"C1|20|20|20|0|0|0"}));
+  EXPECT_EQ(items(), (Rows{"P1|6|15|4|4|20|20|10|10"}));
+  EXPECT_EQ(linesLeft(), Rows{});
+  EXPECT_EQ(headersLeft(), Rows{});
+}
+
 TEST_F(SalesPostingTest, InvoicesAnotherWindowHoldsAreNotPurged) {
   taxedCustomer("C1", "0", "0", "0");
   item("P1", "Pen", "EA", "5", "10", "25.00");

@@ -18,6 +18,7 @@
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
 #include "tests/reports/sales_files_support.h"
+#include "tests/support/line_amount_cases.h"
 #include "tests/support/shell_command.h"
 
 using namespace qv;
@@ -43,6 +44,19 @@ struct LineCase {
 Number num(const char* s) { return *Number::parse(s); }
 
 class LineAmounts : public ::testing::TestWithParam<LineCase> {};
+
+// The lines the invoice form totals: the printed invoice nets them to the same cents.
+class NetOfAFormLine : public ::testing::TestWithParam<line_amounts_test::SaleLineCase> {};
+
+TEST_P(NetOfAFormLine, IsTheTotalTheInvoiceFormShows) {
+  const line_amounts_test::SaleLineCase& c = GetParam();
+  reports::InvoiceAmounts a = reports::lineAmounts(
+      {std::stod(c.quantity), num(c.price), num(c.deduct), Number{}, Number{}, Number{}});
+  EXPECT_EQ(a.NET.toString(), c.net);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NetOfAFormLine, ::testing::ValuesIn(line_amounts_test::kSaleLines),
+                         line_amounts_test::caseName<line_amounts_test::SaleLineCase>);
 
 TEST_P(LineAmounts, EachAmountIsStoredWithTwoPlacesBeforeTheNextUsesIt) {
   const LineCase& c = GetParam();

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
+#include "tests/support/line_amount_cases.h"
 #include "tests/support/purchase_support.h"
 #include "tests/support/shell_command.h"
 
@@ -34,6 +35,19 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // ---- a line's extension ----
+
+// The lines the purchase form totals: the report extends them to the same cents.
+class ExtensionOfAFormLine : public ::testing::TestWithParam<line_amounts_test::PurchaseLineCase> {
+};
+
+TEST_P(ExtensionOfAFormLine, IsTheTotalThePurchaseFormShows) {
+  const line_amounts_test::PurchaseLineCase& c = GetParam();
+  EXPECT_EQ(extension(std::stod(c.quantity), std::stod(c.unitCost)).toString(), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ExtensionOfAFormLine,
+                         ::testing::ValuesIn(line_amounts_test::kPurchaseLines),
+                         line_amounts_test::caseName<line_amounts_test::PurchaseLineCase>);
 
 struct ExtensionCase {
   const char* name;

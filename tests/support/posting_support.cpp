@@ -85,15 +85,19 @@ rt::Window* progressWindow(ui::Headless& ui) {
   return nullptr;
 }
 
-void runThrough(qv::testing::Station& station, const PeriodRun& run) {
+void startRun(qv::testing::Station& station, const PeriodRun& run) {
   rt::ProcedureFn proc = rt::findProcedure(run.procedure);
   station.runtime().start([proc] {
     ProcRequest = 0;
     proc();
   });
+  station.ui().run();
+  if (run.prompt) station.ui().press("?OK");
+}
+
+void runThrough(qv::testing::Station& station, const PeriodRun& run) {
+  startRun(station, run);
   ui::Headless& ui = station.ui();
-  ui.run();
-  if (run.prompt) ui.press("?OK");
   for (;;) {
     if (ui.hasMessage()) {
       ui.answer(rt::BUTTON_OK);

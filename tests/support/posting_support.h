@@ -48,6 +48,9 @@ std::string runName(const ::testing::TestParamInfo<const PeriodRun*>& info);
 
 // The progress window of a period-end run, if one is open.
 rt::Window* progressWindow(ui::Headless& ui);
+// A run started on a station as the frame starts it, its prompt's button pressed: its first
+// progress window waits for its first tick.
+void startRun(qv::testing::Station& station, const PeriodRun& run);
 // A whole run on a station, as a user who answers every message with OK: started, its prompt's
 // button pressed, its runs ticked to their end, the prompt closed.
 void runThrough(qv::testing::Station& station, const PeriodRun& run);

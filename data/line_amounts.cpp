@@ -1,0 +1,36 @@
+#include "data/line_amounts.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace qv::data {
+
+Number typedFigure(double value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec == std::errc()) {
+    if (std::optional<Number> n = Number::parse(std::string_view(buf, end - buf))) return *n;
+  }
+  return Number::fromReal(value);
+}
+
+Number cents(const Number& amount) {
+  if (std::optional<Number> r = amount.rounded(2)) return *r;
+  return amount;
+}
+
+Number purchaseLineTotal(double quantity, double unitCost) {
+  return cents(typedFigure(quantity) * typedFigure(unitCost));
+}
+
+SaleLineAmounts saleLineAmounts(double quantity, const Number& unitPrice, const Number& deduct) {
+  SaleLineAmounts a;
+  a.itemTotal = cents(typedFigure(quantity) * unitPrice);
+  a.discount = cents(a.itemTotal * deduct);
+  a.net = a.itemTotal - a.discount;
+  return a;
+}
+
+}  // namespace qv::data

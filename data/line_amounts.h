@@ -1,0 +1,31 @@
+#pragma once
+
+// The amounts of an invoice line, by one rule for every place that shows or keeps them: the entry
+// forms that total a line and the reports and invoices that print it. A quantity or unit cost
+// (a real field) is taken as the decimal it was typed as, every product is exact, and each
+// amount is rounded to cents, half away from zero, before the next one uses it.
+
+#include "platform/values/number.h"
+
+namespace qv::data {
+
+// A real field as the decimal it was typed as: the shortest decimal that reads back as the same
+// real. The real 0.5 x 0.99 is a hair under 0.495 and would round to 0.49; the figure a user
+// checks by hand is 0.495, which rounds to 0.50. Not a number, or past what a decimal holds: the
+// real itself.
+Number typedFigure(double value);
+
+// Rounded to cents, half away from zero; a real that no decimal holds stays as it is.
+Number cents(const Number& amount);
+
+// A purchase line: quantity x unit cost, to cents (3 x 1.255 = 3.77).
+Number purchaseLineTotal(double quantity, double unitCost);
+
+// A sales line: the item total (quantity x price) to cents, the discount (item total x discount)
+// to cents, and what is left, the line's net.
+struct SaleLineAmounts {
+  Number itemTotal, discount, net;
+};
+SaleLineAmounts saleLineAmounts(double quantity, const Number& unitPrice, const Number& deduct);
+
+}  // namespace qv::data
