@@ -23,13 +23,22 @@ void Cursor::configure(Table* table, const ReadContext* context, int key, std::v
   }
   prefixLength_ = prefix;
   prefix_.clear();
+  startKept_ = false;
   toStart();
 }
 
 void Cursor::setPrefix(std::vector<Datum> values) {
+  values.resize(prefixLength_);
+  const bool again = startKept_ && values == prefix_ && context_ && context_->batch > 1;
   prefix_ = std::move(values);
-  prefix_.resize(prefixLength_);
   toStart();
+  if (!again) {
+    startKept_ = false;
+    return;
+  }
+  ahead_.assign(startRows_.begin(), startRows_.end());
+  aheadForward_ = startForward_;
+  aheadWrites_ = startWrites_;
 }
 
 void Cursor::toStart() {
@@ -115,6 +124,12 @@ Status Cursor::read(bool forward, Row& out) {
     Status s = table_->scan(scan, batch_);
     if (!s.ok()) return s;
     if (batch_.empty()) return Status::of(kNoRecord);
+    if (anchor_ == Anchor::Start && prefixLength_ > 0 && scan.limit > 1) {
+      startRows_ = batch_;
+      startForward_ = forward;
+      startWrites_ = context_->writes;
+      startKept_ = true;
+    }
     for (auto& r : batch_) ahead_.push_back(std::move(r));
     aheadForward_ = forward;
     aheadWrites_ = context_ ? context_->writes : 0;

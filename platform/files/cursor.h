@@ -45,7 +45,10 @@ class Cursor {
   // (see setPrefix).
   void configure(Table* table, const ReadContext* context, int key, std::vector<int> columns,
                  size_t prefix = 0);
-  // The values of the equal leading components, for a cursor configured with a prefix.
+  // The values of the equal leading components, for a cursor configured with a prefix; at the
+  // start of their range. With read-ahead on, a range entered again with the same values as the
+  // last time (the lines of one invoice joined to their invoice) is read again from what its
+  // start gave then, as long as the station wrote none of it since.
   void setPrefix(std::vector<Datum> values);
 
   void toStart();
@@ -88,6 +91,12 @@ class Cursor {
   bool aheadForward_ = true;
   uint64_t aheadWrites_ = 0;
   std::vector<Row> batch_;
+
+  // What the start of the prefix's range gave when last read (read-ahead only).
+  std::vector<Row> startRows_;
+  bool startForward_ = true;
+  uint64_t startWrites_ = 0;
+  bool startKept_ = false;
 };
 
 }  // namespace qv::files

@@ -26,6 +26,7 @@ void View::join(DataFile& file, const Key& key, std::vector<qv::Cell> links,
   level->key = key.index();
   level->links = std::move(links);
   if (level->links.size() > key.components().size()) level->links.resize(key.components().size());
+  level->single = key.unique() && level->links.size() == key.components().size();
   level->fieldNames = std::move(fieldNames);
   levels_.push_back(std::move(level));
 }
@@ -177,7 +178,7 @@ Status View::advance(size_t j, bool forward) {
     return enterLevels(1, forward);
   }
   Level& l = *levels_[j];
-  if (!l.blank) {
+  if (!l.blank && !l.single) {
     Status s = readLevel(j, forward);
     if (s.ok()) return enterLevels(j + 1, forward);
     if (s.code != kNoRecord) return s;

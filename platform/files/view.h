@@ -7,7 +7,9 @@
 // link fields of files read before it (the primary or an earlier join). Rows are produced as
 // nested loops in the order the joins were added: one row per matching record of a joined file,
 // in its key order; a record without any match gives one row in which that joined record is
-// blank (texts blank, numbers zero).
+// blank (texts blank, numbers zero). A join through a unique key with every component linked
+// has one match at most, so it is read once per row of the files before it and never asked
+// for a second match.
 //
 // Projection: with a projection, only the projected fields of a file are read into its buffer;
 // the record then counts as partly read, so a change or delete of it through the file is refused
@@ -74,6 +76,7 @@ class View {
     std::vector<int> columns;  // empty until open: from fieldNames
     std::vector<std::string> fieldNames;
     std::vector<qv::Cell> links;
+    bool single = false;  // a unique key linked in full: one match at most
     Cursor cursor;
     bool blank = false;
     bool haveRow = false;

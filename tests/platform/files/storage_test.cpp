@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/files/cursor.h"
@@ -243,6 +244,54 @@ TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   EXPECT_EQ(std::get<int64_t>(b.values[1]), 42);
 }
 
+// With read-ahead, a range entered again with the same prefix (the lines of one invoice joined
+// to their invoice) is served from what its start gave, until the station writes a record of it.
+TEST_F(StorageTest, ARangeEnteredAgainIsReadAgainOnlyAfterTheStationWroteInIt) {
+  auto t = openTable();
+  for (const char* code : {"X1", "X2", "Y1"}) {
+    Row r = item(code, "n", 1, code[0] == 'X' ? 5 : 4);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  ctx.batch = 64;
+  Cursor c;
+  c.configure(t.get(), &ctx, 2, {0, 2}, 1);
+  auto firstQty = [&] {
+    c.setPrefix({Datum(int64_t{5})});
+    Row r;
+    EXPECT_TRUE(c.next(r).ok());
+    return std::pair(text(r, 0), std::get<int64_t>(r.values[1]));
+  };
+  EXPECT_EQ(firstQty(), std::pair(std::string("X1"), int64_t{1}));
+  // Written behind the cursor without telling it: the range is not read again.
+  Row stored;
+  std::vector<Row> rows;
+  Scan scan;
+  scan.key = 0;
+  scan.limit = 1;
+  const Datum x1[] = {Datum(std::string("X1"))};
+  scan.prefix = x1;
+  ASSERT_TRUE(t->scan(scan, rows).ok());
+  ASSERT_EQ(rows.size(), 1u);
+  stored = rows[0];
+  stored.values[2] = Datum(int64_t{42});
+  ASSERT_TRUE(t->update(stored, nullptr).ok());
+  EXPECT_EQ(firstQty().second, 1) << "the range was read again";
+  // Told of the write, it is.
+  ctx.note(stored.id, false);
+  EXPECT_EQ(firstQty().second, 42);
+  // Another range in between: read afresh.
+  c.setPrefix({Datum(int64_t{4})});
+  Row y;
+  ASSERT_TRUE(c.next(y).ok());
+  EXPECT_EQ(text(y, 0), "Y1");
+  EXPECT_EQ(firstQty(), std::pair(std::string("X1"), int64_t{42}));
+  Row second;
+  ASSERT_TRUE(c.next(second).ok());
+  EXPECT_EQ(text(second, 0), "X2");
+  EXPECT_EQ(c.next(second).code, kNoRecord);
+}
+
 TEST_F(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
   auto mine = openTable();
   Row r = item("A", "n");
@@ -329,9 +378,9 @@ TEST_F(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
   auto t = openTable();
   // Letters of both cases, digits, blanks inside, and punctuation on either side of the letters,
   // the six characters between the two alphabets among them.
-  std::vector<std::string> texts{"b", "B a", "ba", "Ab", "aB", "a",  "A",  "10", "9",
-                                 "!x", "~", "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
-                                 "X+1", "[", "\\", "]",  "^",  "_",  "`",  "A_", "a["};
+  std::vector<std::string> texts{"b",   "B a", "ba", "Ab", "aB",  "a",  "A",  "10", "9",
+                                 "!x",  "~",   "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
+                                 "X+1", "[",   "\\", "]",  "^",   "_",  "`",  "A_", "a["};
   for (size_t i = 0; i < texts.size(); ++i) {
     Row r = item("K" + std::to_string(i), texts[i]);
     ASSERT_TRUE(t->insert(r).ok());

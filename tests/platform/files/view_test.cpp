@@ -99,6 +99,46 @@ TEST_F(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
   EXPECT_EQ(rows(v), (std::vector<std::string>{"A/a1", "A/a2", "C/c1"}));
 }
 
+// Lines joined to their part through its unique key, linked in full: one row per line, with the
+// part or a blank one, in both directions and from any position, with read-ahead on or off.
+TEST_F(ViewTest, AJoinOnAUniqueKeyGivesEachRowItsOneMatch) {
+  s.addLine("Z", 1, "z1");  // a part not on file
+  s.addLine("A", 3, "a3");
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead);
+    s.parts->send(readAhead ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    s.lines->send(readAhead ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    View v(*s.lines);
+    v.setOrder(s.lines->key("LIN:PARTKEY"));
+    v.join(*s.parts, s.parts->key("PRT:CODEKEY"), {s.lines->field("LIN:PART")->cell});
+    ASSERT_EQ(v.open(), kOk);
+    auto row = [&] { return s.line.NOTE.str() + "/" + s.part.NAME.str(); };
+    std::vector<std::string> all, positions;
+    while (v.next() == kOk) {
+      all.push_back(row());
+      positions.push_back(v.position());
+    }
+    EXPECT_EQ(all,
+              (std::vector<std::string>{"a1/alpha", "a2/alpha", "a3/alpha", "c1/gamma", "z1/"}));
+    std::vector<std::string> back;
+    v.set();
+    while (v.previous() == kOk) back.push_back(row());
+    EXPECT_EQ(back, std::vector<std::string>(all.rbegin(), all.rend()));
+    ASSERT_EQ(v.reset(positions[2]), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), "a3/alpha");
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), "c1/gamma");
+    // A part changed by the station between two lines of it is read again.
+    ASSERT_EQ(v.reset(positions[0]), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    s.part.NAME = readAhead ? "ALPHA" : "alpha";
+    ASSERT_EQ(s.parts->change(), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), readAhead ? "a2/ALPHA" : "a2/alpha");
+  }
+}
+
 TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
