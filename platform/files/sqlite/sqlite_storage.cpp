@@ -29,6 +29,10 @@ namespace {
 // kKeysDamaged, on the first read that reaches it.
 constexpr int64_t kFullKeyCheckLimit = 100000;
 
+// The engine's page cache of one station (its default is 2 MB): pages are taken only as they are
+// read, so a small database costs no more than it did.
+constexpr int64_t kPageCacheKiB = 32 * 1024;
+
 std::string quote(std::string_view identifier) {
   std::string q = "\"";
   for (char c : identifier) {
@@ -171,6 +175,10 @@ class Statement {
                               nullptr);
   }
   sqlite3_stmt* get() const { return stmt_; }
+  void finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -297,7 +305,10 @@ class SqliteStorage final : public Storage {
   // refusal: why the database cannot be used at all (empty, another program's), "" when it can.
   SqliteStorage(std::filesystem::path dir, sqlite3* db, const Options& options, std::string refusal)
       : dir_(std::move(dir)), db_(db), options_(options), refusal_(std::move(refusal)) {}
-  ~SqliteStorage() override { sqlite3_close_v2(db_); }
+  ~SqliteStorage() override {
+    for (Statement& t : transactionStatements_) t.finalize();
+    sqlite3_close_v2(db_);
+  }
 
   Status open(const TableDef& def, Access access, std::unique_ptr<Table>& out) override;
   Status create(const TableDef& def) override;
@@ -318,15 +329,29 @@ class SqliteStorage final : public Storage {
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     return fromSqlite(db_, rc, dir_);
   }
+  // BEGIN IMMEDIATE, COMMIT and ROLLBACK, prepared once: a run commits hundreds of times.
+  enum Txn { kBegin, kCommit, kRollback };
+  int step(Txn which) {
+    static const char* const sql[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    Statement& st = transactionStatements_[which];
+    if (!st.get()) {
+      int rc = st.prepare(db_, sql[which]);
+      if (rc != SQLITE_OK) return rc;
+    }
+    int rc = sqlite3_step(st.get());
+    sqlite3_reset(st.get());
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  Status run(Txn which) { return fromSqlite(db_, step(which), dir_); }
   // Runs body inside a transaction of its own unless the station is in one already.
   template <typename Body>
   Status atomically(Body body) {
     if (!sqlite3_get_autocommit(db_)) return body();
-    Status s = exec("BEGIN IMMEDIATE");
+    Status s = run(kBegin);
     if (!s.ok()) return s;
     s = body();
-    if (s.ok()) s = exec("COMMIT");
-    if (!s.ok() && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (s.ok()) s = run(kCommit);
+    if (!s.ok() && !sqlite3_get_autocommit(db_)) (void)run(kRollback);
     return s;
   }
   Status checkLayout(const TableDef& def);
@@ -357,6 +382,7 @@ class SqliteStorage final : public Storage {
   Options options_;
   std::string refusal_;
   bool inTransaction_ = false;
+  Statement transactionStatements_[3];
   std::set<std::string> damaged_;  // damage marks that could not be written beside the data
   std::map<std::string, Salvage> salvaged_;
 };
@@ -1152,7 +1178,7 @@ Status SqliteStorage::begin(int waitSeconds) {
   if (!refusal_.empty()) return refused();
   if (inTransaction_) return Status::of(kTransactionActive);
   sqlite3_busy_timeout(db_, std::max(0, waitSeconds) * 1000);
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = step(kBegin);
   Status s = fromSqlite(db_, rc, dir_);
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Status::of(kFilesLocked);
@@ -1163,11 +1189,11 @@ Status SqliteStorage::begin(int waitSeconds) {
 
 Status SqliteStorage::commit() {
   if (!inTransaction_) return Status::of(kNoTransaction);
-  Status s = exec("COMMIT");
+  Status s = run(kCommit);
   if (!s.ok()) {
     // A commit that could not finish is undone, so that the station never keeps the other
     // stations out indefinitely.
-    exec("ROLLBACK");
+    (void)run(kRollback);
   }
   inTransaction_ = false;
   return s;
@@ -1177,7 +1203,7 @@ Status SqliteStorage::rollback() {
   if (!inTransaction_) return Status::of(kNoTransaction);
   inTransaction_ = false;
   if (sqlite3_get_autocommit(db_)) return {};  // the engine already rolled back
-  return exec("ROLLBACK");
+  return run(kRollback);
 }
 
 }  // namespace
@@ -1295,9 +1321,14 @@ Status openStorage(const std::filesystem::path& dataDirectory, std::unique_ptr<S
                              textFunction, nullptr, nullptr, nullptr);
   // WAL lets stations read while another writes; NORMAL synchronisation keeps every committed
   // transaction through a killed process (a power cut can lose the last ones, never consistency).
-  // Nothing is written to a file that is refused.
+  // The log is cut back to a few megabytes once a large transaction has been checkpointed, and
+  // the page cache holds what a pass over several files and their keys touches, at most
+  // kPageCacheKiB whatever the size of the files. Nothing is written to a file that is refused.
   if (refusal.empty()) {
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+    const std::string cacheSize = "PRAGMA cache_size=-" + std::to_string(kPageCacheKiB);
+    const std::string logLimit = "PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes);
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               cacheSize.c_str(), logLimit.c_str()}) {
       rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
       if ((rc & 0xff) == SQLITE_NOTADB) {
         refusal = plainCause(db, rc, dataDirectory);

@@ -366,6 +366,29 @@ TEST_F(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters
   ASSERT_TRUE(other->commit().ok());
 }
 
+// A transaction far larger than the log's limit leaves the log that size only until the next
+// write after its checkpoint: the log goes back to the limit, not the size of the transaction.
+TEST_F(StorageTest, TheLogShrinksBackToItsLimitAfterALargeTransaction) {
+  auto t = openTable();
+  ASSERT_TRUE(storage->begin(2).ok());
+  const std::string name(20, 'n');
+  for (int i = 0; i < 60000; ++i) {
+    Row r = item("C" + std::to_string(i), name + std::to_string(i), i);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ASSERT_TRUE(storage->commit().ok());
+  const std::filesystem::path log = dir.path() / (std::string(sqlite::kDatabaseFileName) + "-wal");
+  ASSERT_GT(std::filesystem::file_size(log), uintmax_t(sqlite::kLogLimitBytes) * 3 / 2)
+      << "the transaction is not large enough to show the limit";
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(storage->begin(2).ok());
+    Row r = item("D" + std::to_string(i), "n");
+    ASSERT_TRUE(t->insert(r).ok());
+    ASSERT_TRUE(storage->commit().ok());
+  }
+  EXPECT_LE(std::filesystem::file_size(log), uintmax_t(sqlite::kLogLimitBytes));
+}
+
 }  // namespace
 }  // namespace qv::files
 
