@@ -452,7 +452,11 @@ void BrowseList::FillRecords() {
   if (readFailed_) return;
   const bool bracket = config_.quickScan && ItemsToFill > 1;
   if (bracket) file_.send("QUICKSCAN=on");
+  // The page in one query: the boundary record read again (when the page goes on from one) and
+  // the rows to fill.
+  view_.readAhead(ItemsToFill + (RowCount > 0 ? 1 : 0));
   int rc = fill();
+  view_.readAhead(0);
   if (bracket) {
     KeepLastError keep;
     file_.send("QUICKSCAN=off");

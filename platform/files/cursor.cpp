@@ -67,6 +67,13 @@ std::vector<Datum> Cursor::keyOf(const Row& row) const {
   return k;
 }
 
+void Cursor::setReadAhead(int rows) {
+  readAhead_ = std::max(0, rows);
+  // What the file's own read-ahead would not have read stays unread: it would be as old as the
+  // page it was read for.
+  if (readAhead_ == 0 && (!context_ || context_->batch <= 1)) ahead_.clear();
+}
+
 Status Cursor::next(Row& out) { return read(true, out); }
 Status Cursor::previous(Row& out) { return read(false, out); }
 
@@ -102,7 +109,7 @@ Status Cursor::read(bool forward, Row& out) {
     scan.columns = columns_;
     scan.prefix = prefix_;
     scan.descending = !forward;
-    scan.limit = std::max(1, context_ ? context_->batch : 1);
+    scan.limit = readAhead_ > 0 ? readAhead_ : std::max(1, context_ ? context_->batch : 1);
     switch (anchor_) {
       case Anchor::Start:
         break;
@@ -124,7 +131,7 @@ Status Cursor::read(bool forward, Row& out) {
     Status s = table_->scan(scan, batch_);
     if (!s.ok()) return s;
     if (batch_.empty()) return Status::of(kNoRecord);
-    if (anchor_ == Anchor::Start && prefixLength_ > 0 && scan.limit > 1) {
+    if (anchor_ == Anchor::Start && prefixLength_ > 0 && context_->batch > 1) {
       startRows_ = batch_;
       startForward_ = forward;
       startWrites_ = context_->writes;

@@ -58,6 +58,11 @@ class Cursor {
   // At a record read earlier (its key values and id).
   void toRecord(std::vector<Datum> keyValues, int64_t id);
 
+  // Reads `rows` records at a time from now on, whatever the file's read-ahead (a page about to
+  // be filled, read in one query); 0 goes back to the file's and drops what was read ahead
+  // beyond it.
+  void setReadAhead(int rows);
+
   // kNoRecord past either end; the cursor then stays where it was.
   Status next(Row& out);
   Status previous(Row& out);
@@ -80,6 +85,7 @@ class Cursor {
   std::vector<int> keySlots_;  // where each key component sits in columns_
   size_t prefixLength_ = 0;
   std::vector<Datum> prefix_;
+  int readAhead_ = 0;  // 0: the file's read-ahead
 
   Anchor anchor_ = Anchor::Start;
   std::vector<Datum> anchorKey_;

@@ -60,6 +60,10 @@ class View {
   int reset(std::string_view position);
   int next();  // 33 past the end
   int previous();
+  // The next `rows` reads of the primary file (in one direction, after a set or reset) come from
+  // one query: a page is read as one state of the file, in one statement. 0 ends it; the records
+  // read ahead and not used are dropped, so that a later read sees the file as it is then.
+  void readAhead(int rows) { levels_[0]->cursor.setReadAhead(rows); }
   // The position of the row last read.
   std::string position() const;
   // Re-reads the primary record of a position in full into its buffer (watched when watch()

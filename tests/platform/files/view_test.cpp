@@ -139,6 +139,35 @@ TEST_F(ViewTest, AJoinOnAUniqueKeyGivesEachRowItsOneMatch) {
   }
 }
 
+// A page read ahead is one state of the file: another station's change after the first row
+// does not show on the page, and the rows read ahead and not used are gone once it is filled.
+TEST_F(ViewTest, APageReadAheadIsOneStateAndWhatItDidNotUseIsDropped) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  ASSERT_EQ(v.open(), kOk);
+  Station other{dir.path()};
+  other.openAll();
+  auto rename = [&](const char* code, const char* name) {
+    other.parts->clear();
+    other.part.CODE = code;
+    ASSERT_EQ(other.parts->get(other.parts->key("PRT:CODEKEY")), kOk);
+    other.part.NAME = name;
+    ASSERT_EQ(other.parts->change(), kOk);
+  };
+  v.readAhead(3);  // one more than the page uses
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "alpha");
+  rename("B", "BETA");
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "beta") << "read with A, before the change";
+  rename("C", "GAMMA");
+  v.readAhead(0);
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "GAMMA");
+  ASSERT_EQ(v.previous(), kOk);
+  EXPECT_EQ(s.part.NAME, "BETA");
+}
+
 TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
