@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/files/storage.h"
@@ -63,7 +62,8 @@ class Cursor {
   // beyond it.
   void setReadAhead(int rows);
 
-  // kNoRecord past either end; the cursor then stays where it was.
+  // kNoRecord past either end; the cursor then stays where it was. `out` is overwritten (pass the
+  // same Row each time: its storage is reused).
   Status next(Row& out);
   Status previous(Row& out);
 
@@ -73,6 +73,8 @@ class Cursor {
   const std::vector<int>& columns() const { return columns_; }
   // The key values of a row returned by this cursor.
   std::vector<Datum> keyOf(const Row& row) const;
+  // The same into `into` (empty for file order), reusing its storage.
+  void keyOf(const Row& row, std::vector<Datum>& into) const;
 
  private:
   enum class Anchor { Start, Value, Record, Read };
@@ -93,10 +95,15 @@ class Cursor {
 
   void dropStale();
 
-  std::deque<Row> ahead_;  // read ahead, in the direction aheadForward_
+  // Read ahead, in the direction aheadForward_: rows_[aheadBegin_..aheadEnd_). The rows are kept
+  // from one read to the next (a row handed out is swapped with the caller's), so that reading
+  // allocates nothing once they have grown.
+  std::vector<Row> rows_;
+  size_t aheadBegin_ = 0, aheadEnd_ = 0;
+  bool aheadEmpty() const { return aheadBegin_ == aheadEnd_; }
+  void dropAhead() { aheadBegin_ = aheadEnd_ = 0; }
   bool aheadForward_ = true;
   uint64_t aheadWrites_ = 0;
-  std::vector<Row> batch_;
 
   // What the start of the prefix's range gave when last read (read-ahead only).
   std::vector<Row> startRows_;

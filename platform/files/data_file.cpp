@@ -115,8 +115,7 @@ DataFile::State& DataFile::state() const {
 void DataFile::startReading(State& st) const {
   st.opening = opening_;
   st.cursor = Cursor();
-  if (table_)
-    st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
+  if (table_) st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
   st.cursorOrder = kFileOrder;
   st.haveCurrent = false;
   st.watchNext = false;
@@ -244,9 +243,20 @@ void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vect
 void DataFile::load(const Cursor& cursor, const Row& row) {
   loadValues(cursor.columns(), row);
   bool complete = cursor.columns() == allColumns_;
-  becomeCurrent(row, cursor.key(), complete,
-                cursor.key() == kFileOrder ? std::vector<Datum>{} : cursor.keyOf(row));
-  if (complete) state().currentValues = row.values;
+  State& st = state();
+  // Kept in place: the key and values of the record before it lend their storage.
+  std::vector<Datum> key = std::move(st.currentKey);
+  cursor.keyOf(row, key);
+  becomeCurrent(row, cursor.key(), complete, std::move(key));
+  if (complete) st.currentValues = row.values;
+}
+
+void DataFile::currentPosition(RecordPosition& into) const {
+  const State& st = state();
+  into.blank = false;
+  into.order = st.currentOrder;
+  into.id = st.currentId;
+  into.key = st.currentKey;
 }
 
 RecordPosition DataFile::currentPosition() const {
@@ -311,10 +321,9 @@ int DataFile::setFileOrder() {
 int DataFile::readSequential(bool forward) {
   if (!table_) return fail(Status::of(kNotOpen));
   State& st = state();
-  Row row;
-  Status s = forward ? st.cursor.next(row) : st.cursor.previous(row);
+  Status s = forward ? st.cursor.next(st.row) : st.cursor.previous(st.row);
   if (!s.ok()) return fail(s);
-  load(st.cursor, row);
+  load(st.cursor, st.row);
   return succeed();
 }
 

@@ -130,11 +130,11 @@ std::vector<Datum> View::linkValues(const Level& level) const {
 
 Status View::readLevel(size_t i, bool forward) {
   Level& l = *levels_[i];
-  Row row;
+  Row& row = l.row;
   Status s = forward ? l.cursor.next(row) : l.cursor.previous(row);
   if (!s.ok()) return s;
   l.file->load(l.cursor, row);
-  l.at = l.file->currentPosition();
+  l.file->currentPosition(l.at);
   l.blank = false;
   l.haveRow = true;
   if (l.anchored && row.id != l.anchor.id) {

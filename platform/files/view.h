@@ -82,6 +82,7 @@ class View {
     std::vector<qv::Cell> links;
     bool single = false;  // a unique key linked in full: one match at most
     Cursor cursor;
+    Row row;  // the row last read, kept so that its storage is reused
     bool blank = false;
     bool haveRow = false;
     RecordPosition at;      // the record of the row last read

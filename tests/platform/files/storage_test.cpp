@@ -216,6 +216,42 @@ TEST_F(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
   EXPECT_EQ(got, (std::vector<std::string>{"X1", "X2", "X3"}));
 }
 
+// Reading into kept rows gives what scan gives, overwriting rows of other shapes and lengths.
+TEST_F(StorageTest, AScanIntoKeptRowsReadsWhatAScanReads) {
+  auto t = openTable();
+  for (const char* code : {"A", "B", "C"}) {
+    Row r = item(code, std::string(30, code[0]), 7);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  Scan scan;
+  scan.key = 0;
+  scan.limit = 2;
+  std::vector<Row> fresh;
+  ASSERT_TRUE(t->scan(scan, fresh).ok());
+  std::vector<Row> kept(3);
+  kept[0].values = {Datum(1.5)};
+  kept[1].values = {Datum(std::string(100, 'x')),
+                    Datum(int64_t{1}),
+                    Datum(int64_t{2}),
+                    Datum(int64_t{3}),
+                    Datum(int64_t{4}),
+                    Datum(0.0),
+                    Datum(int64_t{6})};
+  size_t n = 99;
+  ASSERT_TRUE(t->scanInto(scan, kept, n).ok());
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(kept.size(), 3u);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(kept[i].id, fresh[i].id);
+    EXPECT_EQ(kept[i].version, fresh[i].version);
+    EXPECT_EQ(kept[i].values, fresh[i].values);
+  }
+  scan.limit = 5;
+  ASSERT_TRUE(t->scanInto(scan, kept, n).ok());
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(text(kept[2], 0), "C");
+}
+
 TEST_F(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   auto t = openTable();
   for (const char* c : {"A", "B", "C"}) {
