@@ -212,6 +212,12 @@ Row DataFile::rowFromBuffer() const {
   return r;
 }
 
+void DataFile::bufferInto(Row& row) const {
+  const std::vector<Field>& fields = state().fields;
+  row.values.resize(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) toDatum(fields[i].cell, row.values[i]);
+}
+
 bool DataFile::loadValues(const std::vector<int>& columns, const Row& row) {
   const std::vector<Field>& fields = state().fields;
   bool ok = true;
@@ -430,9 +436,11 @@ int DataFile::change() {
   if (!table_) return fail(Status::of(kNotOpen));
   State& st = state();
   if (!st.haveCurrent || !st.currentComplete) return fail(Status::of(kNoRecord));
-  Row row = rowFromBuffer();
+  Row& row = st.written;
+  bufferInto(row);
   row.id = st.currentId;
-  std::vector<int> changed;
+  std::vector<int>& changed = st.changed;
+  changed.clear();
   bool reorders = false;
   for (int c = 0; c < int(fields_.size()); ++c) {
     if (st.currentValues.size() == fields_.size() &&
@@ -445,9 +453,15 @@ int DataFile::change() {
   Status s = table_->update(row, st.currentWatched ? &st.currentVersion : nullptr, &changed);
   if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
   noteWrite(st.currentId, reorders);
-  st.currentValues = std::move(row.values);
+  // The values before the change lend their storage to the next write.
+  std::swap(st.currentValues, row.values);
   st.currentVersion = row.version;
-  if (st.currentOrder != kFileOrder) st.currentKey = keyValues(keys_[size_t(st.currentOrder)]);
+  if (st.currentOrder != kFileOrder) {
+    const std::vector<int>& comps = keys_[size_t(st.currentOrder)].components();
+    st.currentKey.resize(comps.size());
+    for (size_t i = 0; i < comps.size(); ++i)
+      toDatum(st.fields[size_t(comps[i])].cell, st.currentKey[i]);
+  }
   return succeed();
 }
 

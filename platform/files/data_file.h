@@ -213,7 +213,9 @@ class DataFile final : public SlotOwner {
     std::vector<Field> fields;                // cells into buffer
     uint64_t opening = 0;  // the opening of the file that cursor and current belong to
     Cursor cursor;
-    Row row;  // the row last read in sequence, kept so that its storage is reused
+    Row row;                   // the row last read in sequence, kept so that its storage is reused
+    Row written;               // the record being written, kept likewise
+    std::vector<int> changed;  // the fields a change writes
     int cursorOrder = kFileOrder;
     bool watchNext = false;
     bool haveCurrent = false;
@@ -232,6 +234,8 @@ class DataFile final : public SlotOwner {
   void startReading(State& st) const;
 
   Row rowFromBuffer() const;
+  // The buffer's values into a row kept by the caller.
+  void bufferInto(Row& row) const;
   bool loadValues(const std::vector<int>& columns, const Row& row);
   void becomeCurrent(const Row& row, int order, bool complete, std::vector<Datum> key);
   int readSequential(bool forward);
