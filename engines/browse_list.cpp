@@ -298,6 +298,10 @@ void BrowseList::SelectSort() {
 
 void BrowseList::configureView() {
   view_.setOrder(orderKey());
+  // A range on the key's first component is read as that key prefix: no read goes past it.
+  const bool rangeLeads = config_.range && !orderKey().components().empty() &&
+                          orderKey().components()[0] == file_.fieldIndex(config_.range->rangeField);
+  view_.holdKeyPrefix(rangeLeads ? 1 : 0);
   if (config_.range && rangeFilter_.empty()) {
     expr::Error err;
     rangeFilter_ = expr::Expression::parse(config_.range->filter, &err);

@@ -1,5 +1,7 @@
 #include "platform/files/view.h"
 
+#include <algorithm>
+
 #include "platform/files/record_values.h"
 
 namespace qv::files {
@@ -61,8 +63,13 @@ int View::open() {
     }
     if (l->columns.empty())
       for (int i = 0; i < int(l->file->fields().size()); ++i) l->columns.push_back(i);
-    l->cursor.configure(l->file->table(), &l->file->readContext(), l->key, l->columns,
-                        &l == &levels_[0] ? 0 : l->links.size());
+    size_t prefix = l->links.size();
+    if (&l == &levels_[0]) {
+      prefix = l->key == kFileOrder
+                   ? 0
+                   : std::min(holdPrefix_, l->file->keys()[size_t(l->key)].components().size());
+    }
+    l->cursor.configure(l->file->table(), &l->file->readContext(), l->key, l->columns, prefix);
     l->blank = false;
     l->haveRow = false;
     l->anchored = false;
@@ -77,8 +84,17 @@ void View::close() {
   open_ = false;
 }
 
+void View::holdBufferPrefix() {
+  Level& p = *levels_[0];
+  if (holdPrefix_ == 0 || p.key == kFileOrder) return;
+  std::vector<Datum> values = primary_.keyValues(primary_.keys()[size_t(p.key)]);
+  values.resize(std::min(values.size(), holdPrefix_));
+  p.cursor.setPrefix(std::move(values));
+}
+
 int View::set() {
   if (!open_) return fail(Status::of(kNotOpen));
+  holdBufferPrefix();
   levels_[0]->cursor.toStart();
   for (auto& l : levels_) l->anchored = false;
   fresh_ = true;
@@ -88,6 +104,7 @@ int View::set() {
 int View::setAtValue() {
   if (!open_) return fail(Status::of(kNotOpen));
   Level& p = *levels_[0];
+  holdBufferPrefix();
   if (p.key == kFileOrder)
     p.cursor.toStart();
   else
@@ -111,6 +128,11 @@ int View::reset(std::string_view position) {
       return fail(Status::of(kBadPosition));
     l.anchor = rp;
     l.anchored = !rp.blank;
+  }
+  if (holdPrefix_ > 0 && levels_[0]->key != kFileOrder) {
+    const std::vector<Datum>& key = levels_[0]->anchor.key;
+    levels_[0]->cursor.setPrefix(
+        std::vector<Datum>(key.begin(), key.begin() + long(std::min(key.size(), holdPrefix_))));
   }
   levels_[0]->cursor.toRecord(levels_[0]->anchor.key, levels_[0]->anchor.id);
   levels_[0]->anchored = false;

@@ -36,6 +36,11 @@ class View {
   // ---- configuration (while closed) ----
   void setOrder(const Key& key);  // a key of the primary file
   void setFileOrder();
+  // Reads only the records whose first `components` key components (of the order's key) equal
+  // those of the position the view is set to: the primary buffer's values for set() and
+  // setAtValue(), the position's for reset(). A ranged list's range, read by its key prefix, so
+  // that no read goes past it. 0 (the default) holds none.
+  void holdKeyPrefix(size_t components) { holdPrefix_ = components; }
   // Fields of the primary file to read, by name; none given: every field.
   void project(std::vector<std::string> fieldNames);
   // Joins `file` through `key`, whose first links.size() components equal the link cells (fields
@@ -103,6 +108,8 @@ class View {
   std::string filterText_;
   bool open_ = false;
   bool fresh_ = true;  // no row read since the last set/reset
+  size_t holdPrefix_ = 0;
+  void holdBufferPrefix();
 };
 
 }  // namespace qv::files

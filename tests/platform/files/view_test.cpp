@@ -168,6 +168,41 @@ TEST_F(ViewTest, APageReadAheadIsOneStateAndWhatItDidNotUseIsDropped) {
   EXPECT_EQ(s.part.NAME, "BETA");
 }
 
+// A range held as a key prefix: reads in either direction end at its ends, from the buffer's
+// value or from a position in it, with read-ahead as a page reads.
+TEST_F(ViewTest, AHeldKeyPrefixReadsNothingOutsideItsRange) {
+  View v(*s.lines);
+  v.setOrder(s.lines->key("LIN:PARTKEY"));
+  v.holdKeyPrefix(1);
+  ASSERT_EQ(v.open(), kOk);
+  auto notes = [&](bool forward) {
+    std::vector<std::string> out;
+    while ((forward ? v.next() : v.previous()) == kOk) out.push_back(s.line.NOTE.str());
+    return out;
+  };
+  for (int ahead : {0, 20}) {
+    SCOPED_TRACE(ahead);
+    v.readAhead(ahead);
+    s.line.PART = "a";
+    s.line.SEQ = 0;
+    ASSERT_EQ(v.setAtValue(), kOk);
+    EXPECT_EQ(notes(true), (std::vector<std::string>{"a1", "a2"}));
+    s.line.PART = "A";
+    ASSERT_EQ(v.set(), kOk);
+    EXPECT_EQ(notes(false), (std::vector<std::string>{"a2", "a1"}));
+    s.line.PART = "C";
+    ASSERT_EQ(v.set(), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    const std::string c1 = v.position();
+    s.line.PART = "A";  // the position, not the buffer, holds the range of a reset
+    ASSERT_EQ(v.reset(c1), kOk);
+    EXPECT_EQ(notes(false), (std::vector<std::string>{"c1"}));
+    s.line.PART = "B";
+    ASSERT_EQ(v.set(), kOk);
+    EXPECT_EQ(notes(true), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
