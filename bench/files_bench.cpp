@@ -1,5 +1,6 @@
 // The file driver against SQLite itself, at 1 000, 100 000 and 1 000 000 customers: a browse
-// page fill (20 records from a key position through a view), a one-record scroll, and a reading
+// page fill (20 records from a key position through a view, read ahead as the browse reads a
+// page), a one-record scroll, and a reading
 // pass that changes every record it reads. Each driver benchmark has a Direct twin doing the same
 // work with hand-written SQL on the same database.
 
@@ -69,8 +70,11 @@ void BM_PageFill_Driver(benchmark::State& state) {
   for (auto _ : state) {
     CUS->CUSTNUMBER = somewhere(n, rng);
     v.setAtValue();
+    // As the browse reads a page: in one query.
+    v.readAhead(20);
     int rows = 0;
     while (rows < 20 && v.next() == files::kOk) ++rows;
+    v.readAhead(0);
     benchmark::DoNotOptimize(rows);
   }
 }

@@ -1,20 +1,25 @@
 // The sales posting of 100 000 invoice lines of 10 000 invoices: Process and Purge as the user
-// runs it (the three runs' progress windows ticked to their end, each tick one transaction that
-// also records how far the posting got, then the purge), beside the same reads and writes done
-// directly against SQLite in the same transactions. Each iteration posts a fresh copy of the
-// database; the copy is not timed.
+// runs it (the three runs' progress windows ticked to their end, each tick one transaction of as
+// many batches as fit the tick budget that also records how far the posting got, then the
+// purge), beside the same reads and writes done directly against SQLite in transactions cut by
+// the same rule. The posting runs twice: its timers fired one after the other (the engine's own
+// time) and through a timer of a hundredth of a second, as the window system delivers it. Each
+// iteration posts a fresh copy of the database; the copy is not timed.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "bench/bench_data.h"
+#include "bench/window_timer.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
+#include "engines/run_core.h"
 #include "platform/files/sqlite/sqlite_storage.h"
 #include "platform/runtime/procedures.h"
 #include "platform/runtime/runtime.h"
@@ -78,7 +83,10 @@ qv::bench::Databases& databases() {
 // A fresh copy of the database of `lines` lines; its folder.
 fs::path freshCopy(int64_t lines) { return qv::bench::freshCopy(databases(), lines, "posted"); }
 
-void BM_SalesPosting(benchmark::State& state) {
+// How the progress windows get their timer events.
+enum class Timer { Fired, Hundredth };
+
+void postAll(benchmark::State& state, Timer timer) {
   const int64_t lines = state.range(0);
   int ticks = 0;
   for (auto _ : state) {
@@ -97,6 +105,7 @@ void BM_SalesPosting(benchmark::State& state) {
       ui.run();
       ui.press("?OK");
       ticks = 0;
+      qv::bench::WindowTimer windowTimer;
       for (;;) {
         qv::rt::Window* w = nullptr;
         for (const char* name : {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
@@ -108,7 +117,11 @@ void BM_SalesPosting(benchmark::State& state) {
           continue;
         }
         if (!w) break;
-        ui.fireTimer(*w);
+        if (timer == Timer::Fired) {
+          ui.fireTimer(*w);
+        } else {
+          windowTimer.fire(rt, ui);
+        }
         ++ticks;
       }
       ui.press("?CANCEL");
@@ -125,10 +138,13 @@ void BM_SalesPosting(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+void BM_SalesPosting(benchmark::State& state) { postAll(state, Timer::Fired); }
+void BM_SalesPostingThroughTimer(benchmark::State& state) { postAll(state, Timer::Hundredth); }
+
 // The yardstick: the same reads (each line with its invoice and customer, or its item) and the
 // same writes (a charge per invoice on account, the item and the customer written back per line,
-// the line deleted, the posting's state per transaction) in transactions of the same size, then
-// both invoice files emptied.
+// the line deleted, the posting's state per transaction) in transactions cut as the program cuts
+// them (whole batches until the tick budget has passed), then both invoice files emptied.
 struct Db {
   sqlite3* h = nullptr;
   sqlite3_stmt* prepare(const char* sql) {
@@ -141,9 +157,15 @@ struct Db {
 
 double money(double v) { return std::round(v * 100) / 100; }
 
+// A transaction that began at `began` ends after this batch.
+bool budgetSpent(std::chrono::steady_clock::time_point began) {
+  return std::chrono::steady_clock::now() - began >= qv::engines::kTickBudget;
+}
+
 void directPosting(Db& db) {
-  constexpr int kRunOneTick = 25;
-  constexpr int kLineTick = 11;  // lines of 98 bytes in a batch of 1000
+  constexpr int kRunOneBatch = 25;
+  constexpr int kLineBatch = 11;  // lines of 98 bytes in a batch of 1000
+  using Clock = std::chrono::steady_clock;
   sqlite3_stmt* state = db.prepare("UPDATE POSTSTATE SET STAGE=?, INVOICE=?, LINE=?");
   auto saveState = [&](int stage, int64_t invoice, int64_t line) {
     sqlite3_bind_int(state, 1, stage);
@@ -164,6 +186,7 @@ void directPosting(Db& db) {
     int64_t last = 0;
     int n = 0;
     db.exec("BEGIN IMMEDIATE");
+    Clock::time_point began = Clock::now();
     while (sqlite3_step(read) == SQLITE_ROW) {
       int64_t invoice = sqlite3_column_int64(read, 0);
       if (invoice != last &&
@@ -180,10 +203,11 @@ void directPosting(Db& db) {
         sqlite3_reset(charge);
       }
       last = invoice;
-      if (++n % kRunOneTick == 0) {
+      if (++n % kRunOneBatch == 0 && budgetSpent(began)) {
         saveState(0, last, 0);
         db.exec("COMMIT");
         db.exec("BEGIN IMMEDIATE");
+        began = Clock::now();
       }
     }
     saveState(1, last, 0);
@@ -214,6 +238,7 @@ void directPosting(Db& db) {
     int n = 0;
     int64_t line = 0;
     db.exec("BEGIN IMMEDIATE");
+    Clock::time_point began = Clock::now();
     while (sqlite3_step(read) == SQLITE_ROW) {
       line = sqlite3_column_int64(read, 0);
       double q = sqlite3_column_double(read, 3);
@@ -247,10 +272,11 @@ void directPosting(Db& db) {
         sqlite3_step(drop);
         sqlite3_reset(drop);
       }
-      if (++n % kLineTick == 0) {
+      if (++n % kLineBatch == 0 && budgetSpent(began)) {
         saveState(run - 1, 0, line);
         db.exec("COMMIT");
         db.exec("BEGIN IMMEDIATE");
+        began = Clock::now();
       }
     }
     saveState(run, 0, line);
@@ -283,6 +309,7 @@ void BM_SalesPostingDirect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SalesPosting)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalesPostingThroughTimer)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SalesPostingDirect)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

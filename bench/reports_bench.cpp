@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
+#include "bench/window_timer.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -58,8 +59,9 @@ qv::bench::Databases& databases() {
   return d;
 }
 
-// CUSTOMERLIST from its start to its preview, which is then cancelled: what the user waits for.
-void BM_CustomerList(benchmark::State& state) {
+// CUSTOMERLIST from its start to its preview, which is then cancelled: what the user waits for,
+// its timers fired one after the other (the engine's own time) or as the window system would.
+void customerList(benchmark::State& state, bool throughWindowTimer) {
   const int64_t n = state.range(0);
   databases().use(n);
   qv::initGlobals();
@@ -76,8 +78,13 @@ void BM_CustomerList(benchmark::State& state) {
     });
     ui.run();
     ticks = 0;
+    qv::bench::WindowTimer windowTimer;
     while (qv::rt::Window* w = ui.find("CUSTOMERLIST$PROGRESSWINDOW")) {
-      ui.fireTimer(*w);
+      if (throughWindowTimer) {
+        windowTimer.fire(rt, ui);
+      } else {
+        ui.fireTimer(*w);
+      }
       ++ticks;
     }
     pages = qv::PreviewQueue ? qv::PreviewQueue->records() : 0;
@@ -89,6 +96,9 @@ void BM_CustomerList(benchmark::State& state) {
   state.counters["rows/s"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_CustomerList(benchmark::State& state) { customerList(state, false); }
+void BM_CustomerListThroughTimer(benchmark::State& state) { customerList(state, true); }
 
 // The report's reads alone: the view over CUSTOMER in customer-number order, read ahead.
 void BM_CustomerListReadsThroughTheDriver(benchmark::State& state) {
@@ -150,6 +160,7 @@ void BM_CustomerListReadsDirect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CustomerList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerListThroughTimer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerListReadsThroughTheDriver)
     ->Arg(10000)
     ->Arg(100000)

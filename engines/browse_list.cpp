@@ -306,6 +306,10 @@ void BrowseList::SelectSort() {
 
 void BrowseList::configureView() {
   view_.setOrder(orderKey());
+  // A range on the key's first component is read as that key prefix: no read goes past it.
+  const bool rangeLeads = config_.range && !orderKey().components().empty() &&
+                          orderKey().components()[0] == file_.fieldIndex(config_.range->rangeField);
+  view_.holdKeyPrefix(rangeLeads ? 1 : 0);
   if (config_.range && rangeFilter_.empty()) {
     expr::Error err;
     rangeFilter_ = expr::Expression::parse(config_.range->filter, &err);
@@ -460,7 +464,11 @@ void BrowseList::FillRecords() {
   if (readFailed_) return;
   const bool bracket = config_.quickScan && ItemsToFill > 1;
   if (bracket) file_.send("QUICKSCAN=on");
+  // The page in one query: the boundary record read again (when the page goes on from one) and
+  // the rows to fill.
+  view_.readAhead(ItemsToFill + (RowCount > 0 ? 1 : 0));
   int rc = fill();
+  view_.readAhead(0);
   if (bracket) {
     KeepLastError keep;
     file_.send("QUICKSCAN=off");

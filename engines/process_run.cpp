@@ -1,5 +1,6 @@
 #include "engines/process_run.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "data/file_use.h"
@@ -77,19 +78,23 @@ void ProcessRun::tick() {
     return;
   }
   inTick_ = true;
+  const auto started = std::chrono::steady_clock::now();
   bool atEnd = false;
-  while (AmountThisTick < BatchSize) {
-    RowOutcome r = config_.row(*this);
-    if (!r.ok) return failTick(r.why);
-    if (stop_) break;
-    if (!readNext()) {
-      // A read error says so itself (message 35).
-      if (readFailed()) return failTick("");
-      atEnd = true;
-      break;
+  do {
+    AmountThisTick = 0;
+    while (AmountThisTick < BatchSize) {
+      RowOutcome r = config_.row(*this);
+      if (!r.ok) return failTick(r.why);
+      if (stop_) break;
+      if (!readNext()) {
+        // A read error says so itself (message 35).
+        if (readFailed()) return failTick("");
+        atEnd = true;
+        break;
+      }
+      LocalResponse = ResponseCancelled;  // rows are left: the run is not finished
     }
-    LocalResponse = ResponseCancelled;  // rows are left: the run is not finished
-  }
+  } while (!atEnd && !stop_ && timeForAnotherBatch(started));
   if (config_.beforeCommit) {
     RowOutcome r = config_.beforeCommit(*this);
     if (!r.ok) return failTick(r.why);

@@ -12,15 +12,18 @@
 //            and the process's line of text), "QUICKSCAN=on" to the QUICKSCAN files.
 //   opened   the view is opened and read up to its first row. No row: the window closes and the
 //            run ends at once as cancelled, without "Process Completed".
-//   timer    one transaction over the run's files: rows are processed (row hook) and the next
-//            read while the amount read this tick (rows for a record count, bytes for a byte
-//            size) is below the batch, so a tick processes at least one row. The end of the view
-//            commits the tick, shows "Process Completed" and completes the run.
+//   timer    one transaction over the run's files, in which whole batches are processed while
+//            the tick budget lasts (engines/run_core.h; at least one batch): in a batch, rows are
+//            processed (row hook) and the next read while the amount read in the batch (rows for
+//            a record count, bytes for a byte size) is below the batch size, so a batch processes
+//            at least one row. The end of the view commits the tick, shows "Process Completed"
+//            and completes the run.
 //   Cancel   (between ticks) ends the run as cancelled; the ticks committed stay posted.
 //   end      "QUICKSCAN=off", the files counted out, endWork, ProcResponse the run's answer.
 //
-// The writes of one tick are committed together; a tick that fails is rolled back whole, so a
-// run stopped at any moment (Cancel, a failure, the program killed) has posted whole ticks only.
+// The writes of one tick (all its batches) are committed together, with beforeCommit's record
+// once per tick; a tick that fails is rolled back whole, so a run stopped at any moment (Cancel,
+// a failure, the program killed) has posted whole ticks only.
 // A tick fails when its transaction cannot begin or commit, when the next row cannot be read
 // (message 35 with the file text) or when the row hook refuses the row; every file is then as it
 // was before the tick, the user is told why, and the run ends as cancelled. A read error thus

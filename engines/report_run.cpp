@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 #include "data/file_use.h"
@@ -109,14 +110,17 @@ void ReportRun::printDetail(std::string_view band) {
 
 void ReportRun::tick() {
   if (finished()) return;
-  bool done = config_.loop.tick ? config_.loop.tick(*this) : viewTick();
-  if (printer_ && printer_->failed()) {
-    reportFailure();
-    LocalResponse = ResponseCancelled;
-    closeWindow();
-    return;
-  }
-  if (done) complete();
+  const auto started = std::chrono::steady_clock::now();
+  do {
+    bool done = config_.loop.tick ? config_.loop.tick(*this) : viewTick();
+    if (printer_ && printer_->failed()) {
+      reportFailure();
+      LocalResponse = ResponseCancelled;
+      closeWindow();
+      return;
+    }
+    if (done) return complete();
+  } while (timeForAnotherBatch(started));
 }
 
 bool ReportRun::viewTick() {

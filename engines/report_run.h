@@ -15,9 +15,11 @@
 //            first row. No row: the window closes, nothing is printed, the answer is
 //            ResponseCancelled. Otherwise the report opens; a previewed report's pages go to its
 //            page-image queue, a direct report's to its print job.
-//   timer    a batch of rows per tick: compute the row's variables, print its detail band(s),
-//            read the next row. The end of the view (or a read error, after message 35 naming
-//            the report's file text) completes the run and closes the window.
+//   timer    whole batches of rows while the tick budget lasts (engines/run_core.h; at least
+//            one batch a tick): for each row, compute the row's variables, print its detail
+//            band(s), read the next row; a loop's own tick is called once per batch. The end of the
+//            view (or a read error, after message 35 naming the report's file text) completes the
+//            run and closes the window.
 //   Cancel   (or the window closed any other way before the end): the run is cancelled.
 //   end      "QUICKSCAN=off"; a completed previewed report finishes its last page and goes to
 //            REPORTPREVIEW, and is printed only when the preview answers ResponseCompleted; the
@@ -42,8 +44,9 @@
 //                    detail band once.
 //   loop             replaces the reading loop (the statements read CUSTOMER and RECEIVE
 //                    themselves): loop.start(run) on window opened, returning false when there
-//                    is nothing to print; loop.tick(run) on every timer tick, returning true
-//                    once the run is complete. Both use the run's services below (openReport,
+//                    is nothing to print; loop.tick(run) once per batch (as many batches a
+//                    tick as the tick budget allows, engines/run_core.h), returning true once
+//                    the run is complete. Both use the run's services below (openReport,
 //                    printDetail, the progress setters; startView and readNext for a loop that
 //                    reads the configured view its own way). The default is the view loop
 //                    described above.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "data/file_use.h"
 #include "data/std_message.h"
@@ -39,6 +40,11 @@ Cell linkCell(const RunSource& source, size_t join, const std::string& name) {
                               ", which is no field of a file read before it");
 }
 
+std::chrono::nanoseconds& budgetSetting() {
+  static std::chrono::nanoseconds budget = kTickBudget;
+  return budget;
+}
+
 std::string percentText(int percent) {
   static const Picture n3 = *Picture::parse("N3");
   Long p = percent;
@@ -46,6 +52,12 @@ std::string percentText(int percent) {
 }
 
 }  // namespace
+
+std::chrono::nanoseconds setTickBudget(std::chrono::nanoseconds budget) {
+  return std::exchange(budgetSetting(), std::max(budget, std::chrono::nanoseconds::zero()));
+}
+
+std::chrono::nanoseconds tickBudget() { return budgetSetting(); }
 
 rt::WindowDesc progressWindow(const std::string& procedure) {
   rt::WindowDesc d;
@@ -107,6 +119,7 @@ void RunCore::startRun(const std::string& title) {
       break;
   }
   BatchSize = std::max(1, source_.batch);
+  budget_ = tickBudget();
   ProgressCount = 0;
   AmountThisTick = 0;
   PercentDone = 0;
@@ -200,6 +213,11 @@ void RunCore::showPercent(int percent) {
 }
 
 void RunCore::showProgressText(const std::string& text) { window_->setText(feqPct_, text); }
+
+bool RunCore::timeForAnotherBatch(std::chrono::steady_clock::time_point started) const {
+  if (budget_ <= std::chrono::nanoseconds::zero() || finished_ || !window_->isOpen()) return false;
+  return std::chrono::steady_clock::now() - started < budget_;
+}
 
 void RunCore::complete() {
   LocalResponse = ResponseCompleted;

@@ -17,7 +17,15 @@
 //
 // Read errors: a failed read other than the end of the view shows message 35 naming the run's
 // file text; after any failed read the local response is ResponseCancelled and RecordStatus 1.
+//
+// Pacing: a batch bounds the work between two chances to cancel, not the work of a tick. A timer
+// tick does whole batches, one after the other, until the tick budget has passed (at least one
+// batch, however long it takes), then gives the window system its turn: repainting and Cancel
+// wait at most one budget and one batch, and a run goes as fast as its reads and writes allow
+// instead of one batch per timer interval. What a run writes and shows is the same whatever the
+// budget: only how many batches share a tick changes.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +73,14 @@ struct RunSource {
   std::string userText;  // the progress window's line of text
   std::string fileText;  // what message 35 calls the file ("Customer")
 };
+
+// How long a tick goes on starting batches: short enough that the window system stays responsive.
+inline constexpr std::chrono::milliseconds kTickBudget{30};
+
+// The budget of every run started from now on; zero makes each tick one batch (the pacing tests
+// that step a run batch by batch need). Returns the budget it replaces.
+std::chrono::nanoseconds setTickBudget(std::chrono::nanoseconds budget);
+std::chrono::nanoseconds tickBudget();
 
 // The progress window every report and batch run shows, named "<procedure>$PROGRESSWINDOW".
 rt::WindowDesc progressWindow(const std::string& procedure);
@@ -117,6 +133,9 @@ class RunCore {
   void showPercent(int percent);
   // Replaces the percentage text ("Process Completed").
   void showProgressText(const std::string& text);
+  // Whether a tick that started at `started` may begin another batch: the run goes on, its
+  // window is open and the budget has not passed.
+  bool timeForAnotherBatch(std::chrono::steady_clock::time_point started) const;
   // The run reached its end: completed, and the window closes.
   void complete();
   bool finished() const { return finished_; }
@@ -149,6 +168,7 @@ class RunCore {
   bool readFailed_ = false;
   bool foundNothing_ = false;
   int64_t lastPrimary_ = 0;  // the primary record of the row last read (views with joins)
+  std::chrono::nanoseconds budget_{};
 };
 
 }  // namespace qv::engines

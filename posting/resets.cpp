@@ -169,8 +169,9 @@ engines::UpdateFormConfig promptForm(const Reset& r) {
   c.file = r.file;
   c.files = {r.file};
   c.actionMessage.clear();
-  for (auto [name, answer] :
-       {std::pair{"?MUSTANS1", &MUSTANS1}, std::pair{"?MUSTANS2", &MUSTANS2}}) {
+  for (const auto& field : {std::pair{"?MUSTANS1", &MUSTANS1}, std::pair{"?MUSTANS2", &MUSTANS2}}) {
+    const char* name = field.first;
+    auto* answer = field.second;
     // Entering an answer blanks it: what the user types then is the answer.
     c.handlers.push_back({name, rt::EVENT_SELECTED, [answer](UpdateForm& f) {
                             *answer = "";

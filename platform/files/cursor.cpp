@@ -23,32 +23,44 @@ void Cursor::configure(Table* table, const ReadContext* context, int key, std::v
   }
   prefixLength_ = prefix;
   prefix_.clear();
+  startKept_ = false;
   toStart();
 }
 
 void Cursor::setPrefix(std::vector<Datum> values) {
+  values.resize(prefixLength_);
+  const bool again = startKept_ && values == prefix_ && context_ && context_->batch > 1;
   prefix_ = std::move(values);
-  prefix_.resize(prefixLength_);
   toStart();
+  if (!again) {
+    startKept_ = false;
+    return;
+  }
+  if (rows_.size() < startRows_.size()) rows_.resize(startRows_.size());
+  std::copy(startRows_.begin(), startRows_.end(), rows_.begin());
+  aheadBegin_ = 0;
+  aheadEnd_ = startRows_.size();
+  aheadForward_ = startForward_;
+  aheadWrites_ = startWrites_;
 }
 
 void Cursor::toStart() {
   anchor_ = Anchor::Start;
   anchorKey_.clear();
-  ahead_.clear();
+  dropAhead();
 }
 
 void Cursor::toValue(std::vector<Datum> keyValues) {
   anchor_ = Anchor::Value;
   anchorKey_ = std::move(keyValues);
-  ahead_.clear();
+  dropAhead();
 }
 
 void Cursor::toRecord(std::vector<Datum> keyValues, int64_t id) {
   anchor_ = Anchor::Record;
   anchorKey_ = std::move(keyValues);
   anchorId_ = id;
-  ahead_.clear();
+  dropAhead();
 }
 
 std::vector<Datum> Cursor::keyOf(const Row& row) const {
@@ -56,6 +68,18 @@ std::vector<Datum> Cursor::keyOf(const Row& row) const {
   k.reserve(keySlots_.size());
   for (int slot : keySlots_) k.push_back(row.values[size_t(slot)]);
   return k;
+}
+
+void Cursor::setReadAhead(int rows) {
+  readAhead_ = std::max(0, rows);
+  // What the file's own read-ahead would not have read stays unread: it would be as old as the
+  // page it was read for.
+  if (readAhead_ == 0 && (!context_ || context_->batch <= 1)) dropAhead();
+}
+
+void Cursor::keyOf(const Row& row, std::vector<Datum>& into) const {
+  into.resize(keySlots_.size());
+  for (size_t i = 0; i < keySlots_.size(); ++i) into[i] = row.values[size_t(keySlots_[i])];
 }
 
 Status Cursor::next(Row& out) { return read(true, out); }
@@ -67,17 +91,20 @@ void Cursor::dropStale() {
   uint64_t now = context_ ? context_->writes : 0;
   if (aheadWrites_ == now) return;
   if (now - aheadWrites_ > ReadContext::kRecent) {
-    ahead_.clear();
+    dropAhead();
   } else {
-    for (uint64_t w = aheadWrites_; w < now && !ahead_.empty(); ++w) {
+    for (uint64_t w = aheadWrites_; w < now && !aheadEmpty(); ++w) {
       const ReadContext::Write& note = context_->recent[w % ReadContext::kRecent];
       if (note.reorders) {
-        ahead_.clear();
+        dropAhead();
         break;
       }
-      auto it =
-          std::find_if(ahead_.begin(), ahead_.end(), [&](const Row& r) { return r.id == note.id; });
-      ahead_.erase(it, ahead_.end());
+      for (size_t i = aheadBegin_; i < aheadEnd_; ++i) {
+        if (rows_[i].id == note.id) {
+          aheadEnd_ = i;
+          break;
+        }
+      }
     }
   }
   aheadWrites_ = now;
@@ -85,15 +112,15 @@ void Cursor::dropStale() {
 
 Status Cursor::read(bool forward, Row& out) {
   if (!table_) return Status::of(kNotOpen);
-  if (!ahead_.empty() && aheadForward_ != forward) ahead_.clear();
-  if (!ahead_.empty()) dropStale();
-  if (ahead_.empty()) {
+  if (!aheadEmpty() && aheadForward_ != forward) dropAhead();
+  if (!aheadEmpty()) dropStale();
+  if (aheadEmpty()) {
     Scan scan;
     scan.key = key_;
     scan.columns = columns_;
     scan.prefix = prefix_;
     scan.descending = !forward;
-    scan.limit = std::max(1, context_ ? context_->batch : 1);
+    scan.limit = readAhead_ > 0 ? readAhead_ : std::max(1, context_ ? context_->batch : 1);
     switch (anchor_) {
       case Anchor::Start:
         break;
@@ -111,16 +138,23 @@ Status Cursor::read(bool forward, Row& out) {
         scan.boundId = anchorId_;
         break;
     }
-    batch_.clear();
-    Status s = table_->scan(scan, batch_);
+    size_t n = 0;
+    Status s = table_->scanInto(scan, rows_, n);
     if (!s.ok()) return s;
-    if (batch_.empty()) return Status::of(kNoRecord);
-    for (auto& r : batch_) ahead_.push_back(std::move(r));
+    if (n == 0) return Status::of(kNoRecord);
+    if (anchor_ == Anchor::Start && prefixLength_ > 0 && context_->batch > 1) {
+      startRows_.resize(n);
+      std::copy(rows_.begin(), rows_.begin() + long(n), startRows_.begin());
+      startForward_ = forward;
+      startWrites_ = context_->writes;
+      startKept_ = true;
+    }
+    aheadBegin_ = 0;
+    aheadEnd_ = n;
     aheadForward_ = forward;
     aheadWrites_ = context_ ? context_->writes : 0;
   }
-  out = std::move(ahead_.front());
-  ahead_.pop_front();
+  std::swap(out, rows_[aheadBegin_++]);
   anchor_ = Anchor::Read;
   anchorId_ = out.id;
   if (key_ != kFileOrder) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/files/storage.h"
@@ -45,7 +44,10 @@ class Cursor {
   // (see setPrefix).
   void configure(Table* table, const ReadContext* context, int key, std::vector<int> columns,
                  size_t prefix = 0);
-  // The values of the equal leading components, for a cursor configured with a prefix.
+  // The values of the equal leading components, for a cursor configured with a prefix; at the
+  // start of their range. With read-ahead on, a range entered again with the same values as the
+  // last time (the lines of one invoice joined to their invoice) is read again from what its
+  // start gave then, as long as the station wrote none of it since.
   void setPrefix(std::vector<Datum> values);
 
   void toStart();
@@ -55,7 +57,13 @@ class Cursor {
   // At a record read earlier (its key values and id).
   void toRecord(std::vector<Datum> keyValues, int64_t id);
 
-  // kNoRecord past either end; the cursor then stays where it was.
+  // Reads `rows` records at a time from now on, whatever the file's read-ahead (a page about to
+  // be filled, read in one query); 0 goes back to the file's and drops what was read ahead
+  // beyond it.
+  void setReadAhead(int rows);
+
+  // kNoRecord past either end; the cursor then stays where it was. `out` is overwritten (pass the
+  // same Row each time: its storage is reused).
   Status next(Row& out);
   Status previous(Row& out);
 
@@ -65,6 +73,8 @@ class Cursor {
   const std::vector<int>& columns() const { return columns_; }
   // The key values of a row returned by this cursor.
   std::vector<Datum> keyOf(const Row& row) const;
+  // The same into `into` (empty for file order), reusing its storage.
+  void keyOf(const Row& row, std::vector<Datum>& into) const;
 
  private:
   enum class Anchor { Start, Value, Record, Read };
@@ -77,6 +87,7 @@ class Cursor {
   std::vector<int> keySlots_;  // where each key component sits in columns_
   size_t prefixLength_ = 0;
   std::vector<Datum> prefix_;
+  int readAhead_ = 0;  // 0: the file's read-ahead
 
   Anchor anchor_ = Anchor::Start;
   std::vector<Datum> anchorKey_;
@@ -84,10 +95,21 @@ class Cursor {
 
   void dropStale();
 
-  std::deque<Row> ahead_;  // read ahead, in the direction aheadForward_
+  // Read ahead, in the direction aheadForward_: rows_[aheadBegin_..aheadEnd_). The rows are kept
+  // from one read to the next (a row handed out is swapped with the caller's), so that reading
+  // allocates nothing once they have grown.
+  std::vector<Row> rows_;
+  size_t aheadBegin_ = 0, aheadEnd_ = 0;
+  bool aheadEmpty() const { return aheadBegin_ == aheadEnd_; }
+  void dropAhead() { aheadBegin_ = aheadEnd_ = 0; }
   bool aheadForward_ = true;
   uint64_t aheadWrites_ = 0;
-  std::vector<Row> batch_;
+
+  // What the start of the prefix's range gave when last read (read-ahead only).
+  std::vector<Row> startRows_;
+  bool startForward_ = true;
+  uint64_t startWrites_ = 0;
+  bool startKept_ = false;
 };
 
 }  // namespace qv::files

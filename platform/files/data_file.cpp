@@ -115,8 +115,7 @@ DataFile::State& DataFile::state() const {
 void DataFile::startReading(State& st) const {
   st.opening = opening_;
   st.cursor = Cursor();
-  if (table_)
-    st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
+  if (table_) st.cursor.configure(table_.get(), &context_, kFileOrder, allColumns_);
   st.cursorOrder = kFileOrder;
   st.haveCurrent = false;
   st.watchNext = false;
@@ -213,6 +212,12 @@ Row DataFile::rowFromBuffer() const {
   return r;
 }
 
+void DataFile::bufferInto(Row& row) const {
+  const std::vector<Field>& fields = state().fields;
+  row.values.resize(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) toDatum(fields[i].cell, row.values[i]);
+}
+
 bool DataFile::loadValues(const std::vector<int>& columns, const Row& row) {
   const std::vector<Field>& fields = state().fields;
   bool ok = true;
@@ -244,9 +249,20 @@ void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vect
 void DataFile::load(const Cursor& cursor, const Row& row) {
   loadValues(cursor.columns(), row);
   bool complete = cursor.columns() == allColumns_;
-  becomeCurrent(row, cursor.key(), complete,
-                cursor.key() == kFileOrder ? std::vector<Datum>{} : cursor.keyOf(row));
-  if (complete) state().currentValues = row.values;
+  State& st = state();
+  // Kept in place: the key and values of the record before it lend their storage.
+  std::vector<Datum> key = std::move(st.currentKey);
+  cursor.keyOf(row, key);
+  becomeCurrent(row, cursor.key(), complete, std::move(key));
+  if (complete) st.currentValues = row.values;
+}
+
+void DataFile::currentPosition(RecordPosition& into) const {
+  const State& st = state();
+  into.blank = false;
+  into.order = st.currentOrder;
+  into.id = st.currentId;
+  into.key = st.currentKey;
 }
 
 RecordPosition DataFile::currentPosition() const {
@@ -311,10 +327,9 @@ int DataFile::setFileOrder() {
 int DataFile::readSequential(bool forward) {
   if (!table_) return fail(Status::of(kNotOpen));
   State& st = state();
-  Row row;
-  Status s = forward ? st.cursor.next(row) : st.cursor.previous(row);
+  Status s = forward ? st.cursor.next(st.row) : st.cursor.previous(st.row);
   if (!s.ok()) return fail(s);
-  load(st.cursor, row);
+  load(st.cursor, st.row);
   return succeed();
 }
 
@@ -421,9 +436,11 @@ int DataFile::change() {
   if (!table_) return fail(Status::of(kNotOpen));
   State& st = state();
   if (!st.haveCurrent || !st.currentComplete) return fail(Status::of(kNoRecord));
-  Row row = rowFromBuffer();
+  Row& row = st.written;
+  bufferInto(row);
   row.id = st.currentId;
-  std::vector<int> changed;
+  std::vector<int>& changed = st.changed;
+  changed.clear();
   bool reorders = false;
   for (int c = 0; c < int(fields_.size()); ++c) {
     if (st.currentValues.size() == fields_.size() &&
@@ -436,9 +453,15 @@ int DataFile::change() {
   Status s = table_->update(row, st.currentWatched ? &st.currentVersion : nullptr, &changed);
   if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
   noteWrite(st.currentId, reorders);
-  st.currentValues = std::move(row.values);
+  // The values before the change lend their storage to the next write.
+  std::swap(st.currentValues, row.values);
   st.currentVersion = row.version;
-  if (st.currentOrder != kFileOrder) st.currentKey = keyValues(keys_[size_t(st.currentOrder)]);
+  if (st.currentOrder != kFileOrder) {
+    const std::vector<int>& comps = keys_[size_t(st.currentOrder)].components();
+    st.currentKey.resize(comps.size());
+    for (size_t i = 0; i < comps.size(); ++i)
+      toDatum(st.fields[size_t(comps[i])].cell, st.currentKey[i]);
+  }
   return succeed();
 }
 

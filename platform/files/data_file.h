@@ -183,6 +183,8 @@ class DataFile final : public SlotOwner {
   // The buffer's values of the key's components, as stored.
   std::vector<Datum> keyValues(const Key& key) const;
   RecordPosition currentPosition() const;
+  // The same into a position kept by the caller (no allocation once it has grown).
+  void currentPosition(RecordPosition& into) const;
   int fail(Status s);
   int succeed();
   // A write of this station: read-ahead records of this file are no longer handed out.
@@ -209,8 +211,11 @@ class DataFile final : public SlotOwner {
     void* buffer = nullptr;
     std::unique_ptr<std::max_align_t[]> own;  // the buffer, but in the program's own space
     std::vector<Field> fields;                // cells into buffer
-    uint64_t opening = 0;       // the opening of the file that cursor and current belong to
+    uint64_t opening = 0;  // the opening of the file that cursor and current belong to
     Cursor cursor;
+    Row row;                   // the row last read in sequence, kept so that its storage is reused
+    Row written;               // the record being written, kept likewise
+    std::vector<int> changed;  // the fields a change writes
     int cursorOrder = kFileOrder;
     bool watchNext = false;
     bool haveCurrent = false;
@@ -229,6 +234,8 @@ class DataFile final : public SlotOwner {
   void startReading(State& st) const;
 
   Row rowFromBuffer() const;
+  // The buffer's values into a row kept by the caller.
+  void bufferInto(Row& row) const;
   bool loadValues(const std::vector<int>& columns, const Row& row);
   void becomeCurrent(const Row& row, int order, bool complete, std::vector<Datum> key);
   int readSequential(bool forward);

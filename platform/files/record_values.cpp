@@ -45,6 +45,19 @@ Datum toDatum(const qv::Cell& c) {
   return int64_t{0};
 }
 
+void toDatum(const qv::Cell& c, Datum& into) {
+  if (c.kind != qv::Kind::Text) {
+    into = toDatum(c);
+    return;
+  }
+  std::string_view v = qv::text::view(static_cast<const char*>(c.ptr), 4 * size_t(c.width));
+  if (auto* s = std::get_if<std::string>(&into)) {
+    s->assign(v);
+  } else {
+    into.emplace<std::string>(v);
+  }
+}
+
 namespace {
 
 int64_t asInteger(const Datum& d) {

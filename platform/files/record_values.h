@@ -12,6 +12,8 @@ ColumnType columnTypeOf(qv::Kind kind);
 
 // The stored form of the cell's value (text trimmed, decimals scaled).
 Datum toDatum(const qv::Cell& cell);
+// The same into a datum kept by the caller, reusing its text's storage.
+void toDatum(const qv::Cell& cell, Datum& into);
 
 // Puts a stored value into the cell. False when the stored value does not fit the field (a
 // decimal wider than its digits, written by some other program); the field is then cleared.

@@ -99,6 +99,19 @@ class Table {
   // cannot be read, or holds a value of another storage type than its field's, ends the read
   // with kKeysDamaged (the records before it are in out).
   virtual Status scan(const Scan& scan, std::vector<Row>& out) = 0;
+  // The same read into rows kept from one read to the next, so that once they have grown a read
+  // allocates nothing: the records read are rows[0..n) in order, overwriting what those rows
+  // held; rows grows when it is shorter than the records read and never shrinks; rows[n..)
+  // hold anything. Results and errors are those of scan(), n counting the records before an
+  // error. The default reads through scan(); an engine overrides it to fill the rows in place.
+  virtual Status scanInto(const Scan& scan, std::vector<Row>& rows, size_t& n) {
+    std::vector<Row> fresh;
+    Status s = this->scan(scan, fresh);
+    n = fresh.size();
+    if (rows.size() < n) rows.resize(n);
+    for (size_t i = 0; i < n; ++i) rows[i] = std::move(fresh[i]);
+    return s;
+  }
 
   virtual Status count(int64_t& records) = 0;
   // Removes every record (needs exclusive access).

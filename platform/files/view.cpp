@@ -1,5 +1,7 @@
 #include "platform/files/view.h"
 
+#include <algorithm>
+
 #include "platform/files/record_values.h"
 
 namespace qv::files {
@@ -26,6 +28,7 @@ void View::join(DataFile& file, const Key& key, std::vector<qv::Cell> links,
   level->key = key.index();
   level->links = std::move(links);
   if (level->links.size() > key.components().size()) level->links.resize(key.components().size());
+  level->single = key.unique() && level->links.size() == key.components().size();
   level->fieldNames = std::move(fieldNames);
   levels_.push_back(std::move(level));
 }
@@ -60,8 +63,13 @@ int View::open() {
     }
     if (l->columns.empty())
       for (int i = 0; i < int(l->file->fields().size()); ++i) l->columns.push_back(i);
-    l->cursor.configure(l->file->table(), &l->file->readContext(), l->key, l->columns,
-                        &l == &levels_[0] ? 0 : l->links.size());
+    size_t prefix = l->links.size();
+    if (&l == &levels_[0]) {
+      prefix = l->key == kFileOrder
+                   ? 0
+                   : std::min(holdPrefix_, l->file->keys()[size_t(l->key)].components().size());
+    }
+    l->cursor.configure(l->file->table(), &l->file->readContext(), l->key, l->columns, prefix);
     l->blank = false;
     l->haveRow = false;
     l->anchored = false;
@@ -76,8 +84,17 @@ void View::close() {
   open_ = false;
 }
 
+void View::holdBufferPrefix() {
+  Level& p = *levels_[0];
+  if (holdPrefix_ == 0 || p.key == kFileOrder) return;
+  std::vector<Datum> values = primary_.keyValues(primary_.keys()[size_t(p.key)]);
+  values.resize(std::min(values.size(), holdPrefix_));
+  p.cursor.setPrefix(std::move(values));
+}
+
 int View::set() {
   if (!open_) return fail(Status::of(kNotOpen));
+  holdBufferPrefix();
   levels_[0]->cursor.toStart();
   for (auto& l : levels_) l->anchored = false;
   fresh_ = true;
@@ -87,6 +104,7 @@ int View::set() {
 int View::setAtValue() {
   if (!open_) return fail(Status::of(kNotOpen));
   Level& p = *levels_[0];
+  holdBufferPrefix();
   if (p.key == kFileOrder)
     p.cursor.toStart();
   else
@@ -111,6 +129,11 @@ int View::reset(std::string_view position) {
     l.anchor = rp;
     l.anchored = !rp.blank;
   }
+  if (holdPrefix_ > 0 && levels_[0]->key != kFileOrder) {
+    const std::vector<Datum>& key = levels_[0]->anchor.key;
+    levels_[0]->cursor.setPrefix(
+        std::vector<Datum>(key.begin(), key.begin() + long(std::min(key.size(), holdPrefix_))));
+  }
   levels_[0]->cursor.toRecord(levels_[0]->anchor.key, levels_[0]->anchor.id);
   levels_[0]->anchored = false;
   fresh_ = true;
@@ -129,11 +152,11 @@ std::vector<Datum> View::linkValues(const Level& level) const {
 
 Status View::readLevel(size_t i, bool forward) {
   Level& l = *levels_[i];
-  Row row;
+  Row& row = l.row;
   Status s = forward ? l.cursor.next(row) : l.cursor.previous(row);
   if (!s.ok()) return s;
   l.file->load(l.cursor, row);
-  l.at = l.file->currentPosition();
+  l.file->currentPosition(l.at);
   l.blank = false;
   l.haveRow = true;
   if (l.anchored && row.id != l.anchor.id) {
@@ -177,7 +200,7 @@ Status View::advance(size_t j, bool forward) {
     return enterLevels(1, forward);
   }
   Level& l = *levels_[j];
-  if (!l.blank) {
+  if (!l.blank && !l.single) {
     Status s = readLevel(j, forward);
     if (s.ok()) return enterLevels(j + 1, forward);
     if (s.code != kNoRecord) return s;

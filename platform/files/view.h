@@ -7,7 +7,9 @@
 // link fields of files read before it (the primary or an earlier join). Rows are produced as
 // nested loops in the order the joins were added: one row per matching record of a joined file,
 // in its key order; a record without any match gives one row in which that joined record is
-// blank (texts blank, numbers zero).
+// blank (texts blank, numbers zero). A join through a unique key with every component linked
+// has one match at most, so it is read once per row of the files before it and never asked
+// for a second match.
 //
 // Projection: with a projection, only the projected fields of a file are read into its buffer;
 // the record then counts as partly read, so a change or delete of it through the file is refused
@@ -34,6 +36,11 @@ class View {
   // ---- configuration (while closed) ----
   void setOrder(const Key& key);  // a key of the primary file
   void setFileOrder();
+  // Reads only the records whose first `components` key components (of the order's key) equal
+  // those of the position the view is set to: the primary buffer's values for set() and
+  // setAtValue(), the position's for reset(). A ranged list's range, read by its key prefix, so
+  // that no read goes past it. 0 (the default) holds none.
+  void holdKeyPrefix(size_t components) { holdPrefix_ = components; }
   // Fields of the primary file to read, by name; none given: every field.
   void project(std::vector<std::string> fieldNames);
   // Joins `file` through `key`, whose first links.size() components equal the link cells (fields
@@ -58,6 +65,10 @@ class View {
   int reset(std::string_view position);
   int next();  // 33 past the end
   int previous();
+  // The next `rows` reads of the primary file (in one direction, after a set or reset) come from
+  // one query: a page is read as one state of the file, in one statement. 0 ends it; the records
+  // read ahead and not used are dropped, so that a later read sees the file as it is then.
+  void readAhead(int rows) { levels_[0]->cursor.setReadAhead(rows); }
   // The position of the row last read.
   std::string position() const;
   // Re-reads the primary record of a position in full into its buffer (watched when watch()
@@ -74,7 +85,9 @@ class View {
     std::vector<int> columns;  // empty until open: from fieldNames
     std::vector<std::string> fieldNames;
     std::vector<qv::Cell> links;
+    bool single = false;  // a unique key linked in full: one match at most
     Cursor cursor;
+    Row row;  // the row last read, kept so that its storage is reused
     bool blank = false;
     bool haveRow = false;
     RecordPosition at;      // the record of the row last read
@@ -95,6 +108,8 @@ class View {
   std::string filterText_;
   bool open_ = false;
   bool fresh_ = true;  // no row read since the last set/reset
+  size_t holdPrefix_ = 0;
+  void holdBufferPrefix();
 };
 
 }  // namespace qv::files

@@ -3,7 +3,9 @@
 // descriptions each processed row marks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/dictionary.h"
@@ -12,6 +14,7 @@
 #include "shell/globals.h"
 #include "tests/engines/report_support.h"
 #include "tests/support/fault_storage.h"
+#include "tests/support/pacing.h"
 #include "tests/support/station.h"
 
 namespace qv::engines {
@@ -25,6 +28,7 @@ constexpr const char* kProgress = "TESTPROCESS$PROGRESSWINDOW";
 
 class ProcessRunTest : public ::testing::Test {
  protected:
+  qv::testing::OneBatchPerTick pacing;      // the tests count rows per tick
   std::unique_ptr<FailingStorage> failing;  // outlives the station's files
   qv::testing::Station s;
   ProcessConfig config;
@@ -229,6 +233,69 @@ TEST_F(ProcessRunTest, AWriteBackThatFailsShowsMessage31AndEndsTheRunAsCompleted
   EXPECT_EQ(response, ResponseCompleted);
   QVLOCS.attach(data::dataStorage());
   EXPECT_EQ(marked(), upTo(2)) << "the rows before it stay written";
+}
+
+// Paced by time, a tick processes whole batches while its budget lasts, all of them in one
+// transaction with one record of how far the run got.
+class ProcessPacingTest : public ProcessRunTest {
+ protected:
+  int commits = 0;  // beforeCommit calls: one per transaction
+  ProcessPacingTest() {
+    config.beforeCommit = [this](ProcessRun&) {
+      ++commits;
+      return RowOutcome::done();
+    };
+  }
+};
+
+TEST_F(ProcessPacingTest, ATickProcessesEveryBatchItsBudgetAllowsInOneTransaction) {
+  qv::testing::TickBudget pacedBy(std::chrono::hours(1));
+  add(60);
+  report_test::ProgressWatcher watch(s.runtime(), ui());
+  start();
+  tick();
+  EXPECT_EQ(rows, 60);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(progress(), nullptr);
+  EXPECT_EQ(watch.last().text, "Process Completed");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCompleted);
+  EXPECT_EQ(marked(), upTo(60));
+}
+
+TEST_F(ProcessPacingTest, ARefusedRowUndoesEveryBatchOfItsTick) {
+  qv::testing::TickBudget pacedBy(std::chrono::hours(1));
+  add(60);
+  refuseAt = 30;
+  start();
+  tick();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_NE(ui().message().text.find("location L030 is bad."), std::string::npos);
+  ui().answer(rt::BUTTON_OK);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(marked(), std::vector<int>{}) << "the first batch was in the tick that failed";
+}
+
+// Rows that take longer than the budget: the tick ends after its first batch, so that Cancel
+// comes through between batches as before.
+TEST_F(ProcessPacingTest, ATickStartsNoBatchOnceItsBudgetHasPassed) {
+  qv::testing::TickBudget pacedBy(std::chrono::milliseconds(1));
+  add(60);
+  auto slowRow = config.row;
+  config.row = [slowRow](ProcessRun& run) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return slowRow(run);
+  };
+  start();
+  tick();
+  EXPECT_EQ(rows, 25);
+  EXPECT_EQ(commits, 1);
+  ui().press("?PROGRESS:CANCEL");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(response, ResponseCancelled);
+  EXPECT_EQ(marked(), upTo(25));
 }
 
 TEST_F(ProcessRunTest, AConfigurationWithoutARowHookIsAProgrammingError) {

@@ -3,6 +3,7 @@
 // numbers for joins).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/values/picture.h"
 #include "shell/globals.h"
 #include "tests/engines/report_support.h"
+#include "tests/support/pacing.h"
 #include "tests/support/station.h"
 
 namespace qv::engines {
@@ -48,6 +50,7 @@ int spooled() {
 
 class ReportRunTest : public ::testing::Test {
  protected:
+  qv::testing::OneBatchPerTick pacing;      // the tests count rows per tick
   std::unique_ptr<FailingStorage> failing;  // outlives the station's files
   qv::testing::Station s;
   report_test::Printing printing;
@@ -243,6 +246,39 @@ TEST_F(ReportRunTest, ARecordCountRunRefreshesOnlyWhenTheWholePercentageChanges)
   EXPECT_EQ(pct(), "  6% Completed");
   // Six new percentages, each a thermometer and a text change, and the idle redraw.
   EXPECT_EQ(watch.notifications - before, 6 * 2 + 1);
+}
+
+// Paced by time, a tick prints as many whole batches as its budget allows: a budget that never
+// runs out prints the whole report in one tick, with the same progress and the same pages as one
+// batch a tick.
+TEST_F(ReportRunTest, ATickPrintsWholeBatchesWhileItsBudgetLastsWithTheSameProgressAndPages) {
+  add(400);
+  struct Outcome {
+    int ticks = 0;
+    std::vector<ProgressWatcher::State> progress;
+    std::vector<std::vector<std::string>> pages;
+  };
+  auto run = [&](std::chrono::nanoseconds budget) {
+    qv::testing::TickBudget pacedBy(budget);
+    Outcome o;
+    ProgressWatcher watch(s.runtime(), ui());
+    start();
+    o.ticks = runOut();
+    o.progress = watch.states;
+    if (preview()) {
+      o.pages = previewed();
+      ui().chooseMenu("?PREVIEWCANCEL");
+    }
+    EXPECT_TRUE(ended);
+    return o;
+  };
+  Outcome oneBatch = run(std::chrono::nanoseconds::zero());
+  Outcome timed = run(std::chrono::hours(1));
+  EXPECT_EQ(oneBatch.ticks, 16);
+  EXPECT_EQ(timed.ticks, 1);
+  EXPECT_EQ(timed.progress, oneBatch.progress);
+  ASSERT_EQ(timed.pages.size(), 40u);
+  EXPECT_EQ(timed.pages, oneBatch.pages);
 }
 
 TEST_F(ReportRunTest, CancelDuringAPreviewedReportShowsNoPreviewAndDiscardsItsPages) {

@@ -160,6 +160,7 @@ TEST_F(PostingMeanwhileTest, APurchaseLineEnteredMidPostingIsPostedOnce) {
 // The other station starts a run and stops after its first tick, holding it under way until the
 // test kills it.
 int runMidway(const std::filesystem::path& dir, const PeriodRun& run) {
+  qv::testing::OneBatchPerTick pacing;  // its first tick leaves the run under way
   qv::testing::Station other(dir);
   posting_test::startRun(other, run);
   rt::Window* w = posting_test::progressWindow(other.ui());

@@ -10,6 +10,7 @@
 #include "posting/posting.h"
 #include "posting/posting_state.h"
 #include "tests/support/other_station.h"
+#include "tests/support/pacing.h"
 #include "tests/support/posting_support.h"
 
 namespace qv::posting {
@@ -119,7 +120,10 @@ std::string caseName(const ::testing::TestParamInfo<int>& info) {
 // Forty invoices of two lines, cancelled after the first tick of one of the runs: the user is
 // told what was not posted, and Process again posts the rest, every invoice and line once.
 class CancelledPostingTest : public posting_test::PostingTest,
-                             public ::testing::WithParamInterface<int> {};
+                             public ::testing::WithParamInterface<int> {
+ protected:
+  qv::testing::OneBatchPerTick pacing;  // cancelled after one batch
+};
 
 TEST_P(CancelledPostingTest, TheRerunPostsEveryInvoiceAndLineOnce) {
   taxedCustomer("C1", "0.05", "0", "0");

@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/globals.h"
 #include "tests/reports/report_support.h"
+#include "tests/support/pacing.h"
 
 namespace qv::reports {
 namespace {
@@ -259,6 +260,7 @@ TEST_F(Lists, ACustomerListOf200CustomersSpansPagesWithItsHeaderOnEach) {
 // ---- engine settings ----
 
 TEST_F(Lists, EachListRunsWithItsTitleTextAndBatch) {
+  qv::testing::OneBatchPerTick pacing;  // the ticks counted are batches
   struct Case {
     const List& list;
     int rows;

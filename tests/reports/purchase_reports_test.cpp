@@ -18,6 +18,7 @@
 #include "tests/reports/inv_support.h"
 #include "tests/reports/report_support.h"
 #include "tests/support/line_amount_cases.h"
+#include "tests/support/pacing.h"
 #include "tests/support/purchase_support.h"
 #include "tests/support/shell_command.h"
 
@@ -276,6 +277,7 @@ TEST_F(PurchaseReports, EachReportRunsWithItsTitleTextAndBatchOf25) {
     const char* title;
     int ticks;  // 60 purchases of one line each: 3 batches of 25 records of the primary file
   } cases[] = {{kByInvoice, "Generating Report", 3}, {kByProduct, "Printing Report", 3}};
+  qv::testing::OneBatchPerTick pacing;  // the ticks counted are batches
   product("HB-75", "Hinge, brass 75 mm", "PR");
   for (int i = 1; i <= 60; ++i) {
     purchase(i, "S1");

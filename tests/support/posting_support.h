@@ -13,6 +13,7 @@
 
 #include "platform/files/data_file.h"
 #include "platform/runtime/window.h"
+#include "tests/support/pacing.h"
 #include "tests/support/sales_support.h"
 
 namespace qv::posting_test {
@@ -67,6 +68,9 @@ struct PostingTotals {
 
 class PostingTest : public sales_test::SalesTest {
  protected:
+  // The tests act between the batches of a run: each tick one batch.
+  qv::testing::OneBatchPerTick pacing_;
+
   void SetUp() override;
 
   void taxedCustomer(const char* number, const char* tax1, const char* tax2, const char* tax3,

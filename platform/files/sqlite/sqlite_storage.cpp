@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,10 @@ namespace {
 // page reads whatever the size of the file. Damage in the middle of a big key still shows, as
 // kKeysDamaged, on the first read that reaches it.
 constexpr int64_t kFullKeyCheckLimit = 100000;
+
+// The engine's page cache of one station (its default is 2 MB): pages are taken only as they are
+// read, so a small database costs no more than it did.
+constexpr int64_t kPageCacheKiB = 32 * 1024;
 
 std::string quote(std::string_view identifier) {
   std::string q = "\"";
@@ -171,6 +176,10 @@ class Statement {
                               nullptr);
   }
   sqlite3_stmt* get() const { return stmt_; }
+  void finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -231,20 +240,6 @@ std::string wrongType(const ColumnDef& c) {
   }
 }
 
-Datum columnDatum(sqlite3_stmt* s, int index, ColumnType type) {
-  switch (type) {
-    case ColumnType::Text: {
-      const unsigned char* p = sqlite3_column_text(s, index);
-      int n = sqlite3_column_bytes(s, index);
-      return std::string(p ? reinterpret_cast<const char*>(p) : "", size_t(n));
-    }
-    case ColumnType::Real:
-      return sqlite3_column_double(s, index);
-    default:
-      return sqlite3_column_int64(s, index);
-  }
-}
-
 int64_t freshVersion() {
   int64_t v = 0;
   sqlite3_randomness(sizeof v, &v);
@@ -268,6 +263,7 @@ class SqliteTable final : public Table {
   Status remove(int64_t id, const int64_t* expectedVersion) override;
   Status fetch(int64_t id, std::span<const int> columns, Row& out) override;
   Status scan(const Scan& scan, std::vector<Row>& out) override;
+  Status scanInto(const Scan& scan, std::vector<Row>& rows, size_t& n) override;
   Status count(int64_t& records) override;
   Status empty() override;
   Status rebuildKeys() override;
@@ -277,7 +273,10 @@ class SqliteTable final : public Table {
   // A cached statement for the given text; nullptr with *status set when it does not prepare.
   sqlite3_stmt* statement(const std::string& cacheKey, const std::string& sql, Status* status);
   std::string selectList(std::span<const int> columns) const;
-  std::string columnKey(std::span<const int> columns) const;
+  // The statement cache's key for a kind of statement over some columns, built in a buffer kept
+  // for it: finding a cached statement allocates nothing.
+  const std::string& cacheKey(std::string_view kind, std::span<const int> columns);
+  static void appendNumber(std::string& to, int64_t v);
   // False when a value is not of its column's storage type; out then holds the values before it.
   [[nodiscard]] bool readRow(sqlite3_stmt* s, std::span<const int> columns, Row& out) const;
   Status wrongValue(const Row& row, std::span<const int> columns) const;
@@ -288,7 +287,8 @@ class SqliteTable final : public Table {
   std::string table_;  // quoted label
   Access access_;
   std::unique_ptr<FileLock> lock_;
-  std::map<std::string, std::unique_ptr<Statement>> cache_;
+  std::map<std::string, std::unique_ptr<Statement>, std::less<>> cache_;
+  std::string key_;
   std::vector<int> allColumns_;
 };
 
@@ -297,7 +297,10 @@ class SqliteStorage final : public Storage {
   // refusal: why the database cannot be used at all (empty, another program's), "" when it can.
   SqliteStorage(std::filesystem::path dir, sqlite3* db, const Options& options, std::string refusal)
       : dir_(std::move(dir)), db_(db), options_(options), refusal_(std::move(refusal)) {}
-  ~SqliteStorage() override { sqlite3_close_v2(db_); }
+  ~SqliteStorage() override {
+    for (Statement& t : transactionStatements_) t.finalize();
+    sqlite3_close_v2(db_);
+  }
 
   Status open(const TableDef& def, Access access, std::unique_ptr<Table>& out) override;
   Status create(const TableDef& def) override;
@@ -318,15 +321,29 @@ class SqliteStorage final : public Storage {
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     return fromSqlite(db_, rc, dir_);
   }
+  // BEGIN IMMEDIATE, COMMIT and ROLLBACK, prepared once: a run commits hundreds of times.
+  enum Txn { kBegin, kCommit, kRollback };
+  int step(Txn which) {
+    static const char* const sql[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    Statement& st = transactionStatements_[which];
+    if (!st.get()) {
+      int rc = st.prepare(db_, sql[which]);
+      if (rc != SQLITE_OK) return rc;
+    }
+    int rc = sqlite3_step(st.get());
+    sqlite3_reset(st.get());
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  Status run(Txn which) { return fromSqlite(db_, step(which), dir_); }
   // Runs body inside a transaction of its own unless the station is in one already.
   template <typename Body>
   Status atomically(Body body) {
     if (!sqlite3_get_autocommit(db_)) return body();
-    Status s = exec("BEGIN IMMEDIATE");
+    Status s = run(kBegin);
     if (!s.ok()) return s;
     s = body();
-    if (s.ok()) s = exec("COMMIT");
-    if (!s.ok() && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (s.ok()) s = run(kCommit);
+    if (!s.ok() && !sqlite3_get_autocommit(db_)) (void)run(kRollback);
     return s;
   }
   Status checkLayout(const TableDef& def);
@@ -357,6 +374,7 @@ class SqliteStorage final : public Storage {
   Options options_;
   std::string refusal_;
   bool inTransaction_ = false;
+  Statement transactionStatements_[3];
   std::set<std::string> damaged_;  // damage marks that could not be written beside the data
   std::map<std::string, Salvage> salvaged_;
 };
@@ -408,24 +426,54 @@ std::string SqliteTable::selectList(std::span<const int> columns) const {
   return s;
 }
 
-std::string SqliteTable::columnKey(std::span<const int> columns) const {
-  std::string k;
-  for (int c : columns) k += std::to_string(c) + ",";
-  return k;
+void SqliteTable::appendNumber(std::string& to, int64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  to.append(buf, end);
+}
+
+const std::string& SqliteTable::cacheKey(std::string_view kind, std::span<const int> columns) {
+  key_.assign(kind);
+  for (int c : columns) {
+    appendNumber(key_, c);
+    key_ += ',';
+  }
+  return key_;
 }
 
 bool SqliteTable::readRow(sqlite3_stmt* s, std::span<const int> columns, Row& out) const {
   out.id = sqlite3_column_int64(s, 0);
   out.version = sqlite3_column_int64(s, 1);
-  out.values.clear();
-  out.values.reserve(columns.size());
+  // In place: a row read again into the same Row reuses its texts' storage.
+  out.values.resize(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
+    const int index = int(i) + 2;
     ColumnType type = def_.columns[columns[i]].type;
-    if (!storedAs(sqlite3_column_type(s, int(i) + 2), type)) {
+    if (!storedAs(sqlite3_column_type(s, index), type)) {
       out.values.resize(i);  // the fields before the wrong one, for the message
       return false;
     }
-    out.values.push_back(columnDatum(s, int(i) + 2, type));
+    Datum& d = out.values[i];
+    switch (type) {
+      case ColumnType::Text: {
+        const unsigned char* p = sqlite3_column_text(s, index);
+        const size_t n = size_t(sqlite3_column_bytes(s, index));
+        const char* text = p ? reinterpret_cast<const char*>(p) : "";
+        if (auto* str = std::get_if<std::string>(&d)) {
+          str->assign(text, n);
+        } else {
+          d.emplace<std::string>(text, n);
+        }
+        break;
+      }
+      case ColumnType::Real:
+        d = sqlite3_column_double(s, index);
+        break;
+      default:
+        d = sqlite3_column_int64(s, index);
+        break;
+    }
   }
   return true;
 }
@@ -466,14 +514,14 @@ Status SqliteTable::update(Row& row, const int64_t* expectedVersion,
   // Only the columns that changed are written, so that the engine leaves alone the keys whose
   // values stay the same.
   const std::vector<int>& cols = columns ? *columns : allColumns_;
-  std::string cacheKey =
-      std::string(expectedVersion ? "update-watched:" : "update:") + columnKey(cols);
+  const std::string& key = cacheKey(expectedVersion ? "update-watched:" : "update:", cols);
   Status status;
   sqlite3_stmt* s = nullptr;
-  auto it = cache_.find(cacheKey);
+  auto it = cache_.find(key);
   if (it != cache_.end()) {
     s = it->second->get();
   } else {
+    const std::string cacheKey = key;
     std::string sql = "UPDATE " + table_ + " SET \"_version\"=?";
     for (int c : cols) sql += "," + quote(def_.columns[size_t(c)].name) + "=?";
     sql += " WHERE \"_id\"=?";
@@ -513,9 +561,18 @@ Status SqliteTable::remove(int64_t id, const int64_t* expectedVersion) {
 Status SqliteTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
   if (columns.empty()) columns = allColumns_;
   Status status;
-  std::string sql = "SELECT " + selectList(columns) + " FROM " + table_ + " WHERE \"_id\"=?";
-  sqlite3_stmt* s = statement("fetch:" + columnKey(columns), sql, &status);
-  if (!s) return status;
+  const std::string& key = cacheKey("fetch:", columns);
+  sqlite3_stmt* s = nullptr;
+  auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    s = it->second->get();
+  } else {
+    const std::string cacheKey = key;
+    s = statement(cacheKey,
+                  "SELECT " + selectList(columns) + " FROM " + table_ + " WHERE \"_id\"=?",
+                  &status);
+    if (!s) return status;
+  }
   Use use(s);
   sqlite3_bind_int64(s, 1, id);
   int rc = sqlite3_step(s);
@@ -526,6 +583,15 @@ Status SqliteTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
 }
 
 Status SqliteTable::scan(const Scan& sc, std::vector<Row>& out) {
+  std::vector<Row> rows;
+  size_t n = 0;
+  Status s = scanInto(sc, rows, n);
+  for (size_t i = 0; i < n; ++i) out.push_back(std::move(rows[i]));
+  return s;
+}
+
+Status SqliteTable::scanInto(const Scan& sc, std::vector<Row>& rows, size_t& n) {
+  n = 0;
   std::span<const int> columns =
       sc.columns.empty() ? std::span<const int>(allColumns_) : sc.columns;
   const bool fileOrder = sc.key == kFileOrder;
@@ -533,15 +599,25 @@ Status SqliteTable::scan(const Scan& sc, std::vector<Row>& out) {
   const std::vector<int>& comps = fileOrder ? none : def_.keys[sc.key].components;
   const size_t prefix = std::min(sc.prefix.size(), comps.size());
 
-  std::string cacheKey = "scan:" + std::to_string(sc.key) + ":" + columnKey(columns) + ":" +
-                         std::to_string(prefix) + (sc.hasBound ? (sc.inclusive ? "I" : "X") : "-") +
-                         (sc.descending ? "D" : "A");
+  std::string& key = key_;
+  key.assign("scan:");
+  appendNumber(key, sc.key);
+  key += ':';
+  for (int c : columns) {
+    appendNumber(key, c);
+    key += ',';
+  }
+  key += ':';
+  appendNumber(key, int64_t(prefix));
+  key += sc.hasBound ? (sc.inclusive ? 'I' : 'X') : '-';
+  key += sc.descending ? 'D' : 'A';
   Status status;
   sqlite3_stmt* s = nullptr;
-  auto it = cache_.find(cacheKey);
+  auto it = cache_.find(key);
   if (it != cache_.end()) {
     s = it->second->get();
   } else {
+    const std::string cacheKey = key;
     std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
     if (!fileOrder) sql += " INDEXED BY " + quote(def_.keys[sc.key].name);
     std::string where;
@@ -586,13 +662,12 @@ Status SqliteTable::scan(const Scan& sc, std::vector<Row>& out) {
       if (isCorrupt(rc) && !fileOrder) f.code = kKeysDamaged;
       return f;
     }
-    out.emplace_back();
-    if (!readRow(s, columns, out.back())) {
+    if (n == rows.size()) rows.emplace_back();
+    if (!readRow(s, columns, rows[n])) {
       // The read ends here: the records before the wrong one stay readable.
-      Status f = wrongValue(out.back(), columns);
-      out.pop_back();
-      return f;
+      return wrongValue(rows[n], columns);
     }
+    ++n;
   }
   return {};
 }
@@ -1152,7 +1227,7 @@ Status SqliteStorage::begin(int waitSeconds) {
   if (!refusal_.empty()) return refused();
   if (inTransaction_) return Status::of(kTransactionActive);
   sqlite3_busy_timeout(db_, std::max(0, waitSeconds) * 1000);
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = step(kBegin);
   Status s = fromSqlite(db_, rc, dir_);
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Status::of(kFilesLocked);
@@ -1163,11 +1238,11 @@ Status SqliteStorage::begin(int waitSeconds) {
 
 Status SqliteStorage::commit() {
   if (!inTransaction_) return Status::of(kNoTransaction);
-  Status s = exec("COMMIT");
+  Status s = run(kCommit);
   if (!s.ok()) {
     // A commit that could not finish is undone, so that the station never keeps the other
     // stations out indefinitely.
-    exec("ROLLBACK");
+    (void)run(kRollback);
   }
   inTransaction_ = false;
   return s;
@@ -1177,7 +1252,7 @@ Status SqliteStorage::rollback() {
   if (!inTransaction_) return Status::of(kNoTransaction);
   inTransaction_ = false;
   if (sqlite3_get_autocommit(db_)) return {};  // the engine already rolled back
-  return exec("ROLLBACK");
+  return run(kRollback);
 }
 
 }  // namespace
@@ -1295,9 +1370,14 @@ Status openStorage(const std::filesystem::path& dataDirectory, std::unique_ptr<S
                              textFunction, nullptr, nullptr, nullptr);
   // WAL lets stations read while another writes; NORMAL synchronisation keeps every committed
   // transaction through a killed process (a power cut can lose the last ones, never consistency).
-  // Nothing is written to a file that is refused.
+  // The log is cut back to a few megabytes once a large transaction has been checkpointed, and
+  // the page cache holds what a pass over several files and their keys touches, at most
+  // kPageCacheKiB whatever the size of the files. Nothing is written to a file that is refused.
   if (refusal.empty()) {
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+    const std::string cacheSize = "PRAGMA cache_size=-" + std::to_string(kPageCacheKiB);
+    const std::string logLimit = "PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes);
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               cacheSize.c_str(), logLimit.c_str()}) {
       rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
       if ((rc & 0xff) == SQLITE_NOTADB) {
         refusal = plainCause(db, rc, dataDirectory);

@@ -16,6 +16,7 @@
 // removed by the key rebuild), and the copies of damaged databases that a salvage kept
 // ("quorvane-damaged-DATE-TIME.db").
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,9 @@
 namespace qv::files::sqlite {
 
 inline constexpr const char* kDatabaseFileName = "quorvane.db";
+// The size the log (quorvane.db-wal) is cut back to after a checkpoint, however large the
+// transaction that made it grow.
+inline constexpr int64_t kLogLimitBytes = 4 * 1024 * 1024;
 
 struct Options {
   // How long an ordinary write waits for another station's transaction before it fails.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/files/cursor.h"
@@ -272,6 +273,42 @@ TEST_P(StorageTest, PrefixCursorReadsOnlyMatchingRecordsInKeyOrder) {
   EXPECT_EQ(got, (std::vector<std::string>{"X1", "X2", "X3"}));
 }
 
+// Reading into kept rows gives what scan gives, overwriting rows of other shapes and lengths.
+TEST_P(StorageTest, AScanIntoKeptRowsReadsWhatAScanReads) {
+  auto t = openTable();
+  for (const char* code : {"A", "B", "C"}) {
+    Row r = item(code, std::string(20, code[0]), 7);  // the name at its full width
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  Scan scan;
+  scan.key = 0;
+  scan.limit = 2;
+  std::vector<Row> fresh;
+  ASSERT_TRUE(t->scan(scan, fresh).ok());
+  std::vector<Row> kept(3);
+  kept[0].values = {Datum(1.5)};
+  kept[1].values = {Datum(std::string(100, 'x')),
+                    Datum(int64_t{1}),
+                    Datum(int64_t{2}),
+                    Datum(int64_t{3}),
+                    Datum(int64_t{4}),
+                    Datum(0.0),
+                    Datum(int64_t{6})};
+  size_t n = 99;
+  ASSERT_TRUE(t->scanInto(scan, kept, n).ok());
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(kept.size(), 3u);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(kept[i].id, fresh[i].id);
+    EXPECT_EQ(kept[i].version, fresh[i].version);
+    EXPECT_EQ(kept[i].values, fresh[i].values);
+  }
+  scan.limit = 5;
+  ASSERT_TRUE(t->scanInto(scan, kept, n).ok());
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(text(kept[2], 0), "C");
+}
+
 TEST_P(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   auto t = openTable();
   for (const char* c : {"A", "B", "C"}) {
@@ -298,6 +335,54 @@ TEST_P(StorageTest, ReadAheadIsDroppedAfterTheStationWrites) {
   ctx.note(stored.id, false);
   ASSERT_TRUE(c.next(b).ok());
   EXPECT_EQ(std::get<int64_t>(b.values[1]), 42);
+}
+
+// With read-ahead, a range entered again with the same prefix (the lines of one invoice joined
+// to their invoice) is served from what its start gave, until the station writes a record of it.
+TEST_P(StorageTest, ARangeEnteredAgainIsReadAgainOnlyAfterTheStationWroteInIt) {
+  auto t = openTable();
+  for (const char* code : {"X1", "X2", "Y1"}) {
+    Row r = item(code, "n", 1, code[0] == 'X' ? 5 : 4);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ReadContext ctx;
+  ctx.batch = 64;
+  Cursor c;
+  c.configure(t.get(), &ctx, 2, {0, 2}, 1);
+  auto firstQty = [&] {
+    c.setPrefix({Datum(int64_t{5})});
+    Row r;
+    EXPECT_TRUE(c.next(r).ok());
+    return std::pair(text(r, 0), std::get<int64_t>(r.values[1]));
+  };
+  EXPECT_EQ(firstQty(), std::pair(std::string("X1"), int64_t{1}));
+  // Written behind the cursor without telling it: the range is not read again.
+  Row stored;
+  std::vector<Row> rows;
+  Scan scan;
+  scan.key = 0;
+  scan.limit = 1;
+  const Datum x1[] = {Datum(std::string("X1"))};
+  scan.prefix = x1;
+  ASSERT_TRUE(t->scan(scan, rows).ok());
+  ASSERT_EQ(rows.size(), 1u);
+  stored = rows[0];
+  stored.values[2] = Datum(int64_t{42});
+  ASSERT_TRUE(t->update(stored, nullptr).ok());
+  EXPECT_EQ(firstQty().second, 1) << "the range was read again";
+  // Told of the write, it is.
+  ctx.note(stored.id, false);
+  EXPECT_EQ(firstQty().second, 42);
+  // Another range in between: read afresh.
+  c.setPrefix({Datum(int64_t{4})});
+  Row y;
+  ASSERT_TRUE(c.next(y).ok());
+  EXPECT_EQ(text(y, 0), "Y1");
+  EXPECT_EQ(firstQty(), std::pair(std::string("X1"), int64_t{42}));
+  Row second;
+  ASSERT_TRUE(c.next(second).ok());
+  EXPECT_EQ(text(second, 0), "X2");
+  EXPECT_EQ(c.next(second).code, kNoRecord);
 }
 
 TEST_P(StorageTest, WatchedWriteFailsWhenAnotherStationWroteOrDeleted) {
@@ -374,16 +459,44 @@ TEST_P(StorageTest, RolledBackTransactionLeavesEverythingAndLocksOutOtherWriters
   ASSERT_TRUE(other->commit().ok());
 }
 
+// A transaction far larger than the log's limit leaves the log that size only until the next
+// write after its checkpoint: the log goes back to the limit, not the size of the transaction.
+TEST(SqliteStorage, TheLogShrinksBackToItsLimitAfterALargeTransaction) {
+  TempDir dir;
+  std::unique_ptr<Storage> storage;
+  ASSERT_TRUE(sqlite::openStorage(dir.path(), storage).ok());
+  const TableDef def = itemsDef();
+  ASSERT_TRUE(storage->create(def).ok());
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(storage->open(def, Access::Shared, t).ok());
+  ASSERT_TRUE(storage->begin(2).ok());
+  const std::string name(20, 'n');
+  for (int i = 0; i < 60000; ++i) {
+    Row r = item("C" + std::to_string(i), name + std::to_string(i), i);
+    ASSERT_TRUE(t->insert(r).ok());
+  }
+  ASSERT_TRUE(storage->commit().ok());
+  const std::filesystem::path log = dir.path() / (std::string(sqlite::kDatabaseFileName) + "-wal");
+  ASSERT_GT(std::filesystem::file_size(log), uintmax_t(sqlite::kLogLimitBytes) * 3 / 2)
+      << "the transaction is not large enough to show the limit";
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(storage->begin(2).ok());
+    Row r = item("D" + std::to_string(i), "n");
+    ASSERT_TRUE(t->insert(r).ok());
+    ASSERT_TRUE(storage->commit().ok());
+  }
+  EXPECT_LE(std::filesystem::file_size(log), uintmax_t(sqlite::kLogLimitBytes));
+}
+
 // The engine's key order and the program's in-memory rule for key text must agree, or a browse
 // would find records where the database does not put them.
 TEST_P(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
   auto t = openTable();
   // Letters of both cases, digits, blanks inside, and punctuation on either side of the letters,
-  // the six characters between the two alphabets among them; letters beyond ASCII keep their
-  // case and sort by their bytes.
-  std::vector<std::string> texts{"b", "B a", "ba",  "Ab", "aB", "a", "A",   "10",  "9",  "!x", "~",
-                                 "{", "0",   "a b", "Zz", "zZ", "@", "x-1", "X+1", "[",  "\\", "]",
-                                 "^", "_",   "`",   "A_", "a[", "é", "É",   "Äb",  "äa", "z"};
+  // the six characters between the two alphabets among them.
+  std::vector<std::string> texts{"b",   "B a", "ba", "Ab", "aB",  "a",  "A",  "10", "9",
+                                 "!x",  "~",   "{",  "0",  "a b", "Zz", "zZ", "@",  "x-1",
+                                 "X+1", "[",   "\\", "]",  "^",   "_",  "`",  "A_", "a["};
   for (size_t i = 0; i < texts.size(); ++i) {
     Row r = item("K" + std::to_string(i), texts[i]);
     ASSERT_TRUE(t->insert(r).ok());

@@ -101,6 +101,110 @@ TEST_P(ViewTest, JoinGivesOneRowPerMatchInKeyOrderAndABlankRowWithout) {
   EXPECT_EQ(rows(v), (std::vector<std::string>{"A/a1", "A/a2", "C/c1"}));
 }
 
+// Lines joined to their part through its unique key, linked in full: one row per line, with the
+// part or a blank one, in both directions and from any position, with read-ahead on or off.
+TEST_P(ViewTest, AJoinOnAUniqueKeyGivesEachRowItsOneMatch) {
+  s.addLine("Z", 1, "z1");  // a part not on file
+  s.addLine("A", 3, "a3");
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead);
+    s.parts->send(readAhead ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    s.lines->send(readAhead ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    View v(*s.lines);
+    v.setOrder(s.lines->key("LIN:PARTKEY"));
+    v.join(*s.parts, s.parts->key("PRT:CODEKEY"), {s.lines->field("LIN:PART")->cell});
+    ASSERT_EQ(v.open(), kOk);
+    auto row = [&] { return s.line.NOTE.str() + "/" + s.part.NAME.str(); };
+    std::vector<std::string> all, positions;
+    while (v.next() == kOk) {
+      all.push_back(row());
+      positions.push_back(v.position());
+    }
+    EXPECT_EQ(all,
+              (std::vector<std::string>{"a1/alpha", "a2/alpha", "a3/alpha", "c1/gamma", "z1/"}));
+    std::vector<std::string> back;
+    v.set();
+    while (v.previous() == kOk) back.push_back(row());
+    EXPECT_EQ(back, std::vector<std::string>(all.rbegin(), all.rend()));
+    ASSERT_EQ(v.reset(positions[2]), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), "a3/alpha");
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), "c1/gamma");
+    // A part changed by the station between two lines of it is read again.
+    ASSERT_EQ(v.reset(positions[0]), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    s.part.NAME = readAhead ? "ALPHA" : "alpha";
+    ASSERT_EQ(s.parts->change(), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    EXPECT_EQ(row(), readAhead ? "a2/ALPHA" : "a2/alpha");
+  }
+}
+
+// A page read ahead is one state of the file: another station's change after the first row
+// does not show on the page, and the rows read ahead and not used are gone once it is filled.
+TEST_P(ViewTest, APageReadAheadIsOneStateAndWhatItDidNotUseIsDropped) {
+  View v(*s.parts);
+  v.setOrder(s.parts->key("PRT:CODEKEY"));
+  ASSERT_EQ(v.open(), kOk);
+  Station other{place.location()};
+  other.openAll();
+  auto rename = [&](const char* code, const char* name) {
+    other.parts->clear();
+    other.part.CODE = code;
+    ASSERT_EQ(other.parts->get(other.parts->key("PRT:CODEKEY")), kOk);
+    other.part.NAME = name;
+    ASSERT_EQ(other.parts->change(), kOk);
+  };
+  v.readAhead(3);  // one more than the page uses
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "alpha");
+  rename("B", "BETA");
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "beta") << "read with A, before the change";
+  rename("C", "GAMMA");
+  v.readAhead(0);
+  ASSERT_EQ(v.next(), kOk);
+  EXPECT_EQ(s.part.NAME, "GAMMA");
+  ASSERT_EQ(v.previous(), kOk);
+  EXPECT_EQ(s.part.NAME, "BETA");
+}
+
+// A range held as a key prefix: reads in either direction end at its ends, from the buffer's
+// value or from a position in it, with read-ahead as a page reads.
+TEST_P(ViewTest, AHeldKeyPrefixReadsNothingOutsideItsRange) {
+  View v(*s.lines);
+  v.setOrder(s.lines->key("LIN:PARTKEY"));
+  v.holdKeyPrefix(1);
+  ASSERT_EQ(v.open(), kOk);
+  auto notes = [&](bool forward) {
+    std::vector<std::string> out;
+    while ((forward ? v.next() : v.previous()) == kOk) out.push_back(s.line.NOTE.str());
+    return out;
+  };
+  for (int ahead : {0, 20}) {
+    SCOPED_TRACE(ahead);
+    v.readAhead(ahead);
+    s.line.PART = "a";
+    s.line.SEQ = 0;
+    ASSERT_EQ(v.setAtValue(), kOk);
+    EXPECT_EQ(notes(true), (std::vector<std::string>{"a1", "a2"}));
+    s.line.PART = "A";
+    ASSERT_EQ(v.set(), kOk);
+    EXPECT_EQ(notes(false), (std::vector<std::string>{"a2", "a1"}));
+    s.line.PART = "C";
+    ASSERT_EQ(v.set(), kOk);
+    ASSERT_EQ(v.next(), kOk);
+    const std::string c1 = v.position();
+    s.line.PART = "A";  // the position, not the buffer, holds the range of a reset
+    ASSERT_EQ(v.reset(c1), kOk);
+    EXPECT_EQ(notes(false), (std::vector<std::string>{"c1"}));
+    s.line.PART = "B";
+    ASSERT_EQ(v.set(), kOk);
+    EXPECT_EQ(notes(true), std::vector<std::string>{});
+  }
+}
+
 TEST_P(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
