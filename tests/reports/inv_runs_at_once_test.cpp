@@ -32,6 +32,7 @@ struct OneRun {
   const char* heading;   // a line of its page header
   const char* total;     // its total line, or "" for a report without one
   const char* ending;    // how each of its item lines ends
+  const char* items;     // how the numbers of the items it lists begin
 };
 
 struct Case {
@@ -47,18 +48,18 @@ constexpr int kItems = 30;
 
 const Case kCases[] = {
     {"OneReportTwiceOnTwoRanges",
-     {"DETINVREPORT", "A", 1, "", "A | Page | 1", "Total Value | 30.00", "| 1.00"},
-     {"DETINVREPORT", "B", 1, "", "B | Page | 1", "Total Value | 60.00", "| 2.00"}},
+     {"DETINVREPORT", "A", 1, "", "A | Page | 1", "Total Value | 30.00", "| 1.00", "A"},
+     {"DETINVREPORT", "B", 1, "", "B | Page | 1", "Total Value | 60.00", "| 2.00", "B"}},
     {"TwoReportsOnTwoRanges",
-     {"DETINVREPORT", "A", 1, "", "A | Page | 1", "Total Value | 30.00", "| 1.00"},
+     {"DETINVREPORT", "A", 1, "", "A | Page | 1", "Total Value | 30.00", "| 1.00", "A"},
      {"INVBYLOCREPORT", "B", 1, "", "B | INVENTORY BY LOCATIONS", "Location Total | 60.00",
-      "| 2.00"}},
+      "| 2.00", "B"}},
     {"ThePriceListTwiceWithTwoFactors",
-     {"PRICELISTREPORT", "A", 1.5, "", "A | Page | 1", "", "| 15.00"},
-     {"PRICELISTREPORT", "B", 2, "", "B | Page | 1", "", "| 40.00"}},
+     {"PRICELISTREPORT", "A", 1.5, "", "A | Page | 1", "", "| 15.00", "A"},
+     {"PRICELISTREPORT", "B", 2, "", "B | Page | 1", "", "| 40.00", "B"}},
     {"TheSupplierReportForTwoSuppliers",
-     {"INVBYSUPLREPORT", "", 1, "S1", "Name: | Acme Tools", "Total: | 30.00", "| 1.00"},
-     {"INVBYSUPLREPORT", "", 1, "S2", "Name: | Brill & Co", "Total: | 60.00", "| 2.00"}},
+     {"INVBYSUPLREPORT", "", 1, "S1", "Name: | Acme Tools", "Total: | 30.00", "| 1.00", "A"},
+     {"INVBYSUPLREPORT", "", 1, "S2", "Name: | Brill & Co", "Total: | 60.00", "| 2.00", "B"}},
 };
 
 class InvRunsAtOnce : public InvReportsTest, public ::testing::WithParamInterface<Case> {
@@ -95,13 +96,12 @@ class InvRunsAtOnce : public InvReportsTest, public ::testing::WithParamInterfac
       EXPECT_THAT(lines, Contains(r.total));
     }
     // The items of its own choice, every one, and no other, with its own figures.
-    const std::string own(1, *r.location ? r.location[0] : (r.supplier[1] == '1' ? 'A' : 'B'));
     std::vector<std::string> items;
     for (const std::string& l : lines) {
       if (l.size() > 2 && (l[0] == 'A' || l[0] == 'B') && std::isdigit(l[1])) items.push_back(l);
     }
     EXPECT_EQ(items.size(), static_cast<size_t>(kItems));
-    EXPECT_THAT(items, Each(StartsWith(own)));
+    EXPECT_THAT(items, Each(StartsWith(r.items)));
     EXPECT_THAT(items, Each(EndsWith(r.ending)));
   }
 };
