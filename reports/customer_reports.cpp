@@ -4,6 +4,7 @@
 #include "data/dictionary.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
+#include "reports/report_state.h"
 #include "reports/sales_reports.h"
 
 namespace qv::reports {
@@ -194,20 +195,9 @@ ReportConfig receivablesSummaryReport(Amount& total) {
   return c;
 }
 
-void SALESTAXRPT() {
-  TaxAmounts amounts;
-  engines::RunReport(salesTaxReport(amounts));
-}
-
-void CUSTSALESRPT() {
-  CustomerSalesAmounts amounts;
-  engines::RunReport(customerSalesReport(amounts));
-}
-
-void RECSUMMRPT() {
-  Amount total;
-  engines::RunReport(receivablesSummaryReport(total));
-}
+void SALESTAXRPT() { runReport(salesTaxReport); }
+void CUSTSALESRPT() { runReport(customerSalesReport); }
+void RECSUMMRPT() { runReport(receivablesSummaryReport); }
 
 QV_PROCEDURE(SALESTAXRPT);
 QV_PROCEDURE(CUSTSALESRPT);

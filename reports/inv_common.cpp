@@ -8,7 +8,6 @@
 #include "data/item_cost.h"
 #include "data/line_amounts.h"
 #include "platform/values/picture.h"
-#include "reports/inv_reports.h"
 #include "shell/globals.h"
 
 namespace qv::reports {
@@ -34,18 +33,21 @@ Amount storedAmount(const Number& n) {
   return amountOf(n.toReal());  // beyond every column: its largest value of that sign
 }
 
+std::string locationRangeFilter(std::string_view first, std::string_view last) {
+  return "UPPER(INV:LOC) >= UPPER(" + inv::filterText(first) + ") AND UPPER(INV:LOC) <= UPPER(" +
+         inv::filterText(last) + ")";
+}
+
 Number typedQuantity(double quantity) { return data::typedFigure(quantity); }
 
 namespace inv {
 
-engines::ReportConfig locationRangeReport(std::string procedure, std::string userText) {
+engines::ReportConfig inventoryReport(std::string procedure, std::string userText) {
   engines::ReportConfig c;
   c.procedure = procedure;
   c.layout.name = procedure + "$REPORT";
   c.primary = &data::QVINV;
   c.order = "INV:LOCNDX";
-  c.filter = kLocationRange;
-  c.globals = {{"Location1", cellOf(LOCATION1)}, {"Location2", cellOf(LOCATION2)}};
   c.runDate = true;
   c.files = {&data::QVINV};
   c.quickScan = {&data::QVINV};
@@ -57,6 +59,26 @@ engines::ReportConfig locationRangeReport(std::string procedure, std::string use
   c.userText = std::move(userText);
   c.fileText = "QVINV";
   return c;
+}
+
+engines::ReportConfig locationRangeReport(std::string procedure, std::string userText,
+                                          LocationRange& range) {
+  engines::ReportConfig c = inventoryReport(std::move(procedure), std::move(userText));
+  range.first = LOCATION1;
+  range.last = LOCATION2;
+  c.filter = locationRangeFilter(range.first.view(), range.last.view());
+  c.variables = {{"Location1", cellOf(range.Location1)}, {"Location2", cellOf(range.Location2)}};
+  c.computeRow = [&range](engines::ReportRun&) { range.show(); };
+  return c;
+}
+
+std::string filterText(std::string_view text) {
+  std::string out = "'";
+  for (char ch : text) {
+    out += ch;
+    if (ch == '\'') out += ch;
+  }
+  return out + "'";
 }
 
 engines::ReportField fromLocation(int x, int y) { return engines::value("Location1", "s12", x, y); }

@@ -9,13 +9,22 @@
 
 #include "engines/report_layout.h"
 #include "engines/report_run.h"
+#include "reports/inv_reports.h"
 
 namespace qv::reports::inv {
 
-// A report over QVINV in INV:LOCNDX order with the location range as its filter, its globals
-// known by name ("Location1", "Location2"), the run date, and the engine's settings of every
-// inventory report. The layout is the caller's to fill.
-engines::ReportConfig locationRangeReport(std::string procedure, std::string userText);
+// A report over QVINV in INV:LOCNDX order, the engine's settings of every inventory report and the
+// run date. The layout is the caller's to fill.
+engines::ReportConfig inventoryReport(std::string procedure, std::string userText);
+
+// The same over the location range, taken into `range` from LOCATION1 and LOCATION2 now and
+// written into the filter; the page headers' "Location1" and "Location2" are the range's. Its
+// computeRow shows the range; a report's own computeRow calls range.show() first.
+engines::ReportConfig locationRangeReport(std::string procedure, std::string userText,
+                                          LocationRange& range);
+
+// A text as the filter writes it: in quotes, a quote within it doubled.
+std::string filterText(std::string_view text);
 
 // LOCATION1 and LOCATION2 as the page headers show them: "s12", no caption.
 engines::ReportField fromLocation(int x, int y);

@@ -19,7 +19,12 @@
 // The reports are direct (their pages go to the printer) and read QVINV in location order, or in
 // supplier order for the supplier report. The configurations are public so that tests can check
 // their layouts.
+//
+// Each report takes the prompt's choices as its run starts: a range, supplier or factor typed on a
+// prompt while a report prints, or another report started meanwhile, never changes a run half
+// way.
 
+#include <string>
 #include <string_view>
 
 #include "engines/report_run.h"
@@ -59,17 +64,8 @@ void PRICELISTREPORT();
 void INVSALESREPORT();
 void INVPURCHREPORT();
 
-const engines::ReportConfig& detailInventoryReport();
-const engines::ReportConfig& inventoryByLocationReport();
-const engines::ReportConfig& inventoryBySupplierReport();
-const engines::ReportConfig& reorderReport();
-const engines::ReportConfig& priceListReport();
-const engines::ReportConfig& inventorySalesReport();
-const engines::ReportConfig& inventoryPurchasesReport();
-
-// The filter of every report over a location range.
-inline constexpr const char* kLocationRange =
-    "UPPER(INV:LOC) >= UPPER(Location1) AND UPPER(INV:LOC) <= UPPER(Location2)";
+// The filter of every report over a location range, its ends as written texts.
+std::string locationRangeFilter(std::string_view first, std::string_view last);
 
 // The reports' computed amounts. Each is an amount with two places, rounded half away from zero
 // as every store rounds, and held wide enough for any figure a column can show: the layouts'
@@ -96,5 +92,80 @@ Amount storedAmount(const Number& n);
 // reads back as the same real. The real 0.5 x 0.99 is a hair under 0.495 and would store 0.49; the
 // figure a user checks by hand is 0.495, which stores 0.50.
 Number typedQuantity(double quantity);
+
+// ---- the state of a run ----
+//
+// Each run's configuration is built at its start around state of its own (reports/report_state.h):
+// the amounts below, and the prompt's choices as they were when the run started. A choice is
+// written into the run's selection as text rather than bound by name, since the program has one
+// table of bound names that a second run would point at its own choice.
+
+// LOCATION1 and LOCATION2 as a run over a location range starts. The page headers show them as
+// "Location1" and "Location2", which are the run's own: a run clears its own variables as it
+// starts, so show() puts the range back before each row.
+struct LocationRange {
+  Text<12> first, last;
+  Text<12> Location1, Location2;
+  void show() {
+    Location1 = first;
+    Location2 = last;
+  }
+};
+
+struct DetailInventoryRun {
+  LocationRange range;
+  Amount UNITCOST;
+  Amount TOTALVALUE;
+};
+
+struct InventoryByLocationRun {
+  LocationRange range;
+  Amount UNITCOST;
+  Amount LOCATIONTOTAL;
+  // The group's value: the location in capitals. The range and the key order already take
+  // "b" and "B" for one location; so does the group, which would otherwise break between items
+  // typed either way.
+  Text<12> LOCATIONGROUP;
+};
+
+struct InventoryBySupplierRun {
+  Text<7> supplier;  // SUPPLIER1 as the run starts
+  Amount UNITCOST;
+  Amount VENDTOT;
+  Text<24> SUPLNAME;  // the heading's name of the supplier
+  // The supplier whose name SUPLNAME holds, and whether one was read in this run.
+  Text<7> namedSupplier;
+  bool nameRead = false;
+};
+
+struct ReorderRun {
+  LocationRange range;
+};
+
+struct PriceListRun {
+  LocationRange range;
+  Decimal<5, 4> factor;  // PRICEFACT as the run starts
+  Amount NEWPRICE;
+};
+
+struct InventorySalesRun {
+  LocationRange range;
+  Amount PDSALES;
+  Amount YRSALES;
+};
+
+struct InventoryPurchasesRun {
+  LocationRange range;
+  Amount PDPURCH;
+  Amount YRPURCH;
+};
+
+engines::ReportConfig detailInventoryReport(DetailInventoryRun& run);
+engines::ReportConfig inventoryByLocationReport(InventoryByLocationRun& run);
+engines::ReportConfig inventoryBySupplierReport(InventoryBySupplierRun& run);
+engines::ReportConfig reorderReport(ReorderRun& run);
+engines::ReportConfig priceListReport(PriceListRun& run);
+engines::ReportConfig inventorySalesReport(InventorySalesRun& run);
+engines::ReportConfig inventoryPurchasesReport(InventoryPurchasesRun& run);
 
 }  // namespace qv::reports

@@ -13,6 +13,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window.h"
 #include "reports/inv_common.h"
+#include "reports/report_state.h"
 #include "shell/globals.h"
 #include "shell/procedure.h"
 
@@ -421,10 +422,7 @@ void SINGINVREPORT() {
   engines::RunReport(singleInvoiceReport(amounts, InvoiceNumber));
 }
 
-void INVOICEREPORT() {
-  InvoiceAmounts amounts;
-  engines::RunReport(allInvoicesReport(amounts));
-}
+void INVOICEREPORT() { runReport(allInvoicesReport); }
 
 QV_PROCEDURE(SINGLEINVOICE);
 QV_PROCEDURE(SINGINVREPORT);

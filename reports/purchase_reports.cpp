@@ -7,6 +7,7 @@
 #include "data/line_amounts.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
+#include "reports/report_state.h"
 
 namespace qv::reports {
 
@@ -167,15 +168,8 @@ ReportConfig purchaseByProductReport(Amount& ext) {
   return c;
 }
 
-void PURCHASEREPORT() {
-  Amount ext;
-  engines::RunReport(purchaseReport(ext));
-}
-
-void PURCHPRODRPT() {
-  Amount ext;
-  engines::RunReport(purchaseByProductReport(ext));
-}
+void PURCHASEREPORT() { runReport(purchaseReport); }
+void PURCHPRODRPT() { runReport(purchaseByProductReport); }
 
 QV_PROCEDURE(PURCHASEREPORT);
 QV_PROCEDURE(PURCHPRODRPT);

@@ -7,6 +7,7 @@
 #include "data/item_cost.h"
 #include "platform/runtime/procedures.h"
 #include "reports/inv_common.h"
+#include "reports/report_state.h"
 
 namespace qv::reports {
 
@@ -225,15 +226,8 @@ ReportConfig salesByProductReport(ProductLineAmounts& amounts) {
   return c;
 }
 
-void SALESREPORT() {
-  InvoiceAmounts amounts;
-  engines::RunReport(salesReport(amounts));
-}
-
-void SALRPTBYPROD() {
-  ProductLineAmounts amounts;
-  engines::RunReport(salesByProductReport(amounts));
-}
+void SALESREPORT() { runReport(salesReport); }
+void SALRPTBYPROD() { runReport(salesByProductReport); }
 
 QV_PROCEDURE(SALESREPORT);
 QV_PROCEDURE(SALRPTBYPROD);

@@ -105,20 +105,32 @@ class InvLayouts : public InvReportsTest {
   }
 };
 
+// A report's configuration, built around state that outlives it; only its layout is read.
+template <class State, engines::ReportConfig (*configure)(State&)>
+engines::ReportConfig layoutOf() {
+  static State state;
+  return configure(state);
+}
+
 struct Report {
   const char* prompt;
   const char* name;
-  const engines::ReportConfig& (*config)();
+  engines::ReportConfig (*config)();
 };
 
 const Report kReports[] = {
-    {"INVBYNBRPR", "DETINVREPORT", reports::detailInventoryReport},
-    {"INVBYLOCPR", "INVBYLOCREPORT", reports::inventoryByLocationReport},
-    {"INVBYSUPLPR", "INVBYSUPLREPORT", reports::inventoryBySupplierReport},
-    {"REORDERPR", "REORDERREPORT", reports::reorderReport},
-    {"PRICELISTPR", "PRICELISTREPORT", reports::priceListReport},
-    {"INVSALEPR", "INVSALESREPORT", reports::inventorySalesReport},
-    {"INVPURCHPR", "INVPURCHREPORT", reports::inventoryPurchasesReport},
+    {"INVBYNBRPR", "DETINVREPORT",
+     layoutOf<reports::DetailInventoryRun, reports::detailInventoryReport>},
+    {"INVBYLOCPR", "INVBYLOCREPORT",
+     layoutOf<reports::InventoryByLocationRun, reports::inventoryByLocationReport>},
+    {"INVBYSUPLPR", "INVBYSUPLREPORT",
+     layoutOf<reports::InventoryBySupplierRun, reports::inventoryBySupplierReport>},
+    {"REORDERPR", "REORDERREPORT", layoutOf<reports::ReorderRun, reports::reorderReport>},
+    {"PRICELISTPR", "PRICELISTREPORT", layoutOf<reports::PriceListRun, reports::priceListReport>},
+    {"INVSALEPR", "INVSALESREPORT",
+     layoutOf<reports::InventorySalesRun, reports::inventorySalesReport>},
+    {"INVPURCHPR", "INVPURCHREPORT",
+     layoutOf<reports::InventoryPurchasesRun, reports::inventoryPurchasesReport>},
 };
 
 TEST_F(InvLayouts, EachLayoutAndItsPagesMatchTheReviewedGoldenFile) {

@@ -58,8 +58,11 @@ TEST_F(InvReports, TheRangeIncludesBothEndsWithoutRegardToCase) {
   item("AT-small-c", "c");
   item("AT-D", "D");
   item("AT-NONE", "");
-  const std::vector<std::string> all = {"AT-A",       "AT-small-b", "AT-B",
-                                        "AT-small-c", "AT-D",       "AT-NONE"};
+  // A quote in a location is a character like any other.
+  location("O'HARE");
+  item("AT-QUOTE", "O'Hare");
+  const std::vector<std::string> all = {"AT-A", "AT-small-b", "AT-B",    "AT-small-c",
+                                        "AT-D", "AT-NONE",    "AT-QUOTE"};
   struct Case {
     const char* from;
     const char* to;
@@ -71,7 +74,8 @@ TEST_F(InvReports, TheRangeIncludesBothEndsWithoutRegardToCase) {
       {"B", "", {"AT-small-b", "AT-B"}},
       {"", "", {"AT-NONE"}},
       {"B", "a", {"AT-small-b", "AT-B"}},
-      {"c", "Z", {"AT-small-c", "AT-D"}},
+      {"c", "Z", {"AT-small-c", "AT-D", "AT-QUOTE"}},
+      {"o'hare", "O'HARE", {"AT-QUOTE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + ".." + c.to);
@@ -265,7 +269,6 @@ TEST_F(InvReports, TheSupplierReportListsOneSupplierWithItsNameAndTotal) {
   EXPECT_THAT(lines, Contains("I1 | 4.00 | 7.50 | 30.00"));
   EXPECT_THAT(lines, Contains("Name: | Acme Tools"));
   EXPECT_THAT(lines, Contains("Total: | 35.00"));
-  EXPECT_EQ(SUPLNAME, "Acme Tools");
 
   // Another supplier's run names that one; a number on no supplier record names none.
   ui().type("?SUPPLIER1", "S2");
@@ -318,7 +321,6 @@ TEST_F(InvReports, ASupplierNameThatCannotBeReadIsReportedNamingTheSupplierFile)
   Lines lines = printedLines();
   EXPECT_THAT(lines, Contains(::testing::StartsWith("I1 |")));
   EXPECT_THAT(lines, Not(Contains("Name: | Acme Tools")));
-  EXPECT_EQ(SUPLNAME, "");
 }
 
 // A read that fails in the middle of a run: message 35 names QVINV, and the pages printed so far

@@ -6,6 +6,7 @@
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "platform/runtime/procedures.h"
+#include "platform/runtime/runtime.h"
 #include "platform/values/picture.h"
 #include "shell/globals.h"
 
@@ -152,6 +153,32 @@ void InvReportsTest::finishReport() {
     ui().fireTimer(*progress);
   }
   FAIL() << "the report did not end";
+}
+
+rt::Window* InvReportsTest::startReport(const char* procedure) {
+  rt::ProcedureFn fn = rt::findProcedure(procedure);
+  EXPECT_NE(fn, nullptr) << procedure << " is not registered";
+  if (!fn) return nullptr;
+  std::vector<rt::Window*> before = ui().windows();
+  // Started by a thread, as the frame's and the prompts' threads start it: the run reads with
+  // record buffers of its own.
+  s.runtime().start([fn] {
+    rt::Runtime::current().start([fn] {
+      ProcRequest = RequestNone;
+      fn();
+    });
+  });
+  ui().run();
+  for (rt::Window* w : ui().windows()) {
+    if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+  }
+  ADD_FAILURE() << procedure << " opened no progress window";
+  return nullptr;
+}
+
+bool InvReportsTest::isOpen(const rt::Window* w) {
+  std::vector<rt::Window*> open = ui().windows();
+  return w && std::find(open.begin(), open.end(), w) != open.end();
 }
 
 void InvReportsTest::print() {

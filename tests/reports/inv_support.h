@@ -75,6 +75,11 @@ class InvReportsTest : public ::testing::Test {
   // Runs a report already started (its progress window in front) to its end, or to its
   // preview.
   void finishReport();
+  // Starts a report procedure by its name as a prompt's Print would, leaving it waiting for its
+  // first tick; its progress window (nullptr, with a test failure, when none opened).
+  rt::Window* startReport(const char* procedure);
+  // Whether the window is still open.
+  bool isOpen(const rt::Window* w);
 
   // The pages of the one job printed since the last call (empty when nothing was printed).
   std::vector<print::Page> printed();
