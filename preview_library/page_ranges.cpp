@@ -1,28 +1,13 @@
 #include "preview_library/page_ranges.h"
 
-#include <cctype>
 #include <charconv>
 #include <optional>
+
+#include "platform/values/text.h"
 
 namespace qv::zantrp {
 
 namespace {
-
-std::string_view trimEnd(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-bool sameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // A page number of the text: digits only, within 1..pages.
 std::optional<int32_t> pageOf(std::string_view digits, int32_t pages) {
@@ -45,10 +30,10 @@ bool PageSelection::includes(int32_t page) const {
   return false;
 }
 
-PageSelection parsePageRanges(std::string_view text, int32_t pages, std::string_view allWord) {
+PageSelection parsePageRanges(std::string_view typed, int32_t pages, std::string_view allWord) {
   PageSelection out;
-  std::string_view t = trimEnd(text);
-  if (sameWord(t, trimEnd(allWord))) {
+  std::string_view t = text::trimRight(typed);
+  if (text::sameName(t, text::trimRight(allWord))) {
     out.valid = out.all = true;
     return out;
   }

@@ -27,6 +27,6 @@ struct PageSelection {
   bool includes(int32_t page) const;
 };
 
-PageSelection parsePageRanges(std::string_view text, int32_t pages, std::string_view allWord);
+PageSelection parsePageRanges(std::string_view typed, int32_t pages, std::string_view allWord);
 
 }  // namespace qv::zantrp

@@ -2,29 +2,15 @@
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <cctype>
 #include <fstream>
+
+#include "platform/values/text.h"
 
 namespace qv::rt {
 
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::string> SettingsSection::find(std::string_view key) const {
   for (const auto& [k, v] : values_) {
-    if (sameName(k, key)) return v;
+    if (text::sameName(k, key)) return v;
   }
   return std::nullopt;
 }
@@ -53,7 +39,7 @@ SettingsSection readSettings(const std::filesystem::path& file, std::string_view
   // Children are looked at one by one rather than through paths: a section's name may hold the
   // path separator ("DISPLAY STRINGS 1.5"), and names match without regard to case.
   for (const auto& [name, sub] : tree) {
-    if (!sameName(name, section)) continue;
+    if (!text::sameName(name, section)) continue;
     for (const auto& [key, value] : sub) {
       if (!out.find(key)) out.values_.emplace_back(key, value.data());
     }
