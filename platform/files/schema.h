@@ -22,6 +22,24 @@ struct ColumnDef {
   int places = 0;  // decimal places
 };
 
+// The name of a column's kind as every engine records it in its layout ("TEXT(30)",
+// "SCALED_INT(9,2)"), so that layouts read alike whichever engine holds the data.
+inline std::string columnKindName(const ColumnDef& c) {
+  switch (c.type) {
+    case ColumnType::Text:
+      return "TEXT(" + std::to_string(c.width) + ")";
+    case ColumnType::Long:
+      return "INTEGER";
+    case ColumnType::Date:
+      return "DAY_INT";
+    case ColumnType::Decimal:
+      return "SCALED_INT(" + std::to_string(c.width) + "," + std::to_string(c.places) + ")";
+    case ColumnType::Real:
+      return "REAL";
+  }
+  return "BLOB";
+}
+
 struct KeyDef {
   std::string name;             // as the program names it, "CUS:KEYCUSTNUMBER"
   std::vector<int> components;  // column indexes, in key order; all ascending

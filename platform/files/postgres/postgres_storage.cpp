@@ -50,24 +50,6 @@ int32_t lockKey(const std::string& schema, const std::string& label) {
   return static_cast<int32_t>(h);
 }
 
-// The kind of a field as the column's comment names it; the same names as the embedded engine's
-// column types, so that the two layouts read alike.
-std::string kindTag(const ColumnDef& c) {
-  switch (c.type) {
-    case ColumnType::Text:
-      return "TEXT(" + std::to_string(c.width) + ")";
-    case ColumnType::Long:
-      return "INTEGER";
-    case ColumnType::Date:
-      return "DAY_INT";
-    case ColumnType::Decimal:
-      return "SCALED_INT(" + std::to_string(c.width) + "," + std::to_string(c.places) + ")";
-    case ColumnType::Real:
-      return "REAL";
-  }
-  return "";
-}
-
 // The column's type as the server names it (format_type).
 std::string serverType(const ColumnDef& c) {
   switch (c.type) {
@@ -546,7 +528,7 @@ Status PgStorage::checkLayout(const TableDef& def) {
     const int row = int(i) + 2;
     const ColumnDef& col = def.columns[i];
     if (field(c.get(), row, 0) != col.name || field(c.get(), row, 1) != serverType(col) ||
-        field(c.get(), row, 2) != kindTag(col) || field(c.get(), row, 3) != "t")
+        field(c.get(), row, 2) != columnKindName(col) || field(c.get(), row, 3) != "t")
       return Status{kBadLayout, {}, unlike};
   }
 
@@ -591,7 +573,7 @@ Status PgStorage::createTable(const TableDef& def) {
   s = check(runPlain("COMMENT ON TABLE " + table + " IS " + literal(kTableMark)));
   for (size_t i = 0; s.ok() && i < def.columns.size(); ++i)
     s = check(runPlain("COMMENT ON COLUMN " + table + "." + ident(def.columns[i].name) + " IS " +
-                       literal(kindTag(def.columns[i]))));
+                       literal(columnKindName(def.columns[i]))));
   return s;
 }
 

@@ -44,22 +44,6 @@ std::string quote(std::string_view identifier) {
   return q;
 }
 
-std::string typeName(const ColumnDef& c) {
-  switch (c.type) {
-    case ColumnType::Text:
-      return "TEXT(" + std::to_string(c.width) + ")";
-    case ColumnType::Long:
-      return "INTEGER";
-    case ColumnType::Date:
-      return "DAY_INT";
-    case ColumnType::Decimal:
-      return "SCALED_INT(" + std::to_string(c.width) + "," + std::to_string(c.places) + ")";
-    case ColumnType::Real:
-      return "REAL";
-  }
-  return "BLOB";
-}
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), int(a.size())) == 0;
 }
@@ -751,7 +735,7 @@ std::string tableSql(const TableDef& def, const std::string& name) {
                     " (\"_id\" INTEGER PRIMARY KEY AUTOINCREMENT,"
                     " \"_version\" INTEGER NOT NULL DEFAULT 0";
   for (const auto& c : def.columns) {
-    sql += ", " + quote(c.name) + " " + typeName(c) + " NOT NULL DEFAULT ";
+    sql += ", " + quote(c.name) + " " + columnKindName(c) + " NOT NULL DEFAULT ";
     sql += c.type == ColumnType::Text ? "'' COLLATE NOCASE" : "0";
   }
   return sql + ")";
@@ -1070,7 +1054,7 @@ Status SqliteStorage::checkTable(const TableDef& def) {
     return Status::of(kBadLayout);
   for (size_t i = 0; i < def.columns.size(); ++i) {
     if (!sameIgnoringCase(columns[i + 2].first, def.columns[i].name) ||
-        !sameIgnoringCase(columns[i + 2].second, typeName(def.columns[i])))
+        !sameIgnoringCase(columns[i + 2].second, columnKindName(def.columns[i])))
       return Status::of(kBadLayout);
   }
   return checkKeys(def);
