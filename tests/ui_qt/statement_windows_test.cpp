@@ -19,6 +19,7 @@
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/print_render.h"
 #include "platform/ui_qt/print_service.h"
+#include "platform/ui_qt/print_setup.h"
 #include "preview_library/zantrp16.h"
 #include "reports/statements.h"
 #include "tests/support/library_preview.h"
@@ -266,4 +267,64 @@ TEST(StatementWindows, TheLibrarysPrintingOptionsWaitForPrintSetupOnTheDesktop) 
   print::discardPages(queue);
   print::setPrintFolder({});
   print::currentPrinter() = print::PrinterSettings{};
+}
+
+// Print Setup already open from the frame's menu when the library's printing options ask for it:
+// the same dialog serves both, and the user's answer reaches the waiting preview, cancelled or
+// taken.
+TEST(StatementWindows, PrintingOptionsWhilePrintSetupIsOpenFromTheFrameGetTheUsersAnswer) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  Desk d;
+  // The frame's menu item opens the dialog the threads ask for, as the program installs it.
+  ui::setPrintSetupOpener([](QWidget* frame) { ui::showPrintSetup(frame); });
+  qv::testing::TempDir prints("qv-preview-prints");
+  print::PageImageQueue queue;
+  addNumberedPages(queue, 2);
+  zantrp::Report report{"STATEMENTS", print::currentPrinter()};
+  int16_t result = 0;
+  bool returned = false;
+  d.start([&] {
+    result = PRINTPREVIEW(&queue, &report, 0, 1, "");
+    returned = true;
+  });
+  const char* title = "Report Preview   [PDF file on FILE:]";
+  auto fromTheFrameThenThePreview = [&] {
+    ui::openPrintSetup(d.fe().mainWindow());
+    d.flush();
+    ASSERT_NE(printSetup(), nullptr);
+    auto* options = d.widget<QPushButton>(title, "?PRINTOPTIONS");
+    ASSERT_NE(options, nullptr);
+    options->click();
+    d.flush();
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      open += w->isVisible() && w->windowTitle() == "Print Setup";
+    }
+    EXPECT_EQ(open, 1) << "one dialog for both";
+  };
+
+  fromTheFrameThenThePreview();
+  printSetup()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  d.flush();
+  EXPECT_FALSE(returned);
+  ASSERT_NE(d.find(title), nullptr);
+  // The preview goes on: it takes the next button.
+  d.widget<QPushButton>(title, "?NEXTPAGE")->click();
+  d.flush();
+  EXPECT_EQ(d.window(title).control("?PAGENO").screen.find('2') != std::string::npos, true)
+      << d.window(title).control("?PAGENO").screen;
+
+  fromTheFrameThenThePreview();
+  QDialog* setup = printSetup();
+  setup->findChild<QLineEdit*>("printFolder")
+      ->setText(QString::fromStdString(prints.path().string()));
+  setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  d.flush();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(result, zantrp::kPrinted);
+  EXPECT_EQ(d.find(title), nullptr);
+  print::discardPages(queue);
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+  ui::setPrintSetupOpener({});
 }
