@@ -195,10 +195,13 @@ class Preview {
     w_.display(display_);
   }
 
+  // The fitted zoom is drawn as a fit to the display, whatever size the page turns out to be
+  // there; any other zoom as that share of the page's real size.
   void setZoom(double zoom) {
     zoom_ = twoPlaces(std::max(zoom, kLowestZoom));
     zoomBox_ = static_cast<Long>(std::lround(zoom_));
     w_.display(zoomPct_);
+    w_.setImageZoom(display_, zoom_ == fitted_ ? 0 : zoom_);
   }
 
   void takeRanges() {

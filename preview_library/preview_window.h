@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/window.h"
 #include "platform/runtime/window_desc.h"
 #include "preview_library/display_strings.h"
 
@@ -24,7 +25,7 @@ namespace qv::zantrp {
 
 // A page at 100 per cent takes its real size on the display, a dialog unit counted as 1/64 of
 // an inch each way: a letter page is 544 by 704 dialog units.
-constexpr int kDialogUnitsPerInch = 64;
+constexpr int kDialogUnitsPerInch = rt::kImageUnitsPerInch;
 // Below this, a caller's initial zoom is not taken and the page is fitted; no zoom goes lower.
 constexpr double kLowestZoom = 25;
 // The zoom box's arrows step through 25, 50, ... 250 per cent.

@@ -420,6 +420,11 @@ void Window::setProgress(int f, int value) {
   changed();
 }
 
+void Window::setImageZoom(int f, double percent) {
+  control(f).zoom = percent > 0 ? percent : 0;
+  changed();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Front-end side
 

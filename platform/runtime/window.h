@@ -22,6 +22,11 @@ class ListSource {
   virtual Cell cell(int row, int col) const = 0;
 };
 
+// An image at 100 per cent takes its natural size on screen: a page its paper's size, this many
+// dialog units to the inch each way (a letter page 544 by 704), a picture its own size at the
+// resolution it was made for.
+constexpr int kImageUnitsPerInch = 64;
+
 // A region of an image control that reports a click.
 struct ClickRegion {
   Rect at;
@@ -55,6 +60,9 @@ struct Control {
   int progress = 0;
   // images
   std::string image;
+  // How large the image is drawn, in per cent of its natural size (kImageUnitsPerInch); 0 fits
+  // it whole into the control. A zoomed image larger than its control scrolls.
+  double zoom = 0;
   std::vector<ClickRegion> regions;
   int clickedRegion = 0;
   int clickX = 0, clickY = 0;
@@ -135,6 +143,8 @@ class Window {
   int sheetChoice(int feq) const;
   void setSheetChoice(int feq, int tab);
   void setProgress(int feq, int value);
+  // The zoom of an image control (Control::zoom); 0 fits it to the control.
+  void setImageZoom(int feq, double percent);
 
   // ---- the front-end's side ----
   const WindowDesc& desc() const { return desc_; }

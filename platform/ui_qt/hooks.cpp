@@ -21,6 +21,10 @@ ScrollingImagePainter& scrollingPainter() {
   static ScrollingImagePainter painter;
   return painter;
 }
+ImageSizer& imageSizer() {
+  static ImageSizer sizer;
+  return sizer;
+}
 }  // namespace
 
 void setPrintSetupOpener(PrintSetupOpener opener) { printSetupOpener() = std::move(opener); }
@@ -94,6 +98,23 @@ int scrollingImageHeight(const QString& image, int width) {
   QImage img(image);
   if (img.isNull() || img.width() <= 0) return 0;
   return img.height() * width / img.width();
+}
+
+void setImageSizer(ImageSizer sizer) { imageSizer() = std::move(sizer); }
+
+QSizeF imageSize(const QString& image) {
+  if (image.isEmpty()) return {};
+  if (imageSizer()) return imageSizer()(image);
+  return imageFileSize(image);
+}
+
+QSizeF imageFileSize(const QString& image) {
+  QImage img(image);
+  if (img.isNull()) return {};
+  constexpr double kMetresPerInch = 0.0254;
+  double dpiX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * kMetresPerInch : 96;
+  double dpiY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * kMetresPerInch : 96;
+  return {img.width() / dpiX, img.height() / dpiY};
 }
 
 }  // namespace qv::ui

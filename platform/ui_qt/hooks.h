@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,5 +43,15 @@ struct ScrollingImagePainter {
 void setScrollingImagePainter(ScrollingImagePainter painter);  // empty: the built-in one
 bool paintScrollingImage(QPainter& painter, const QRect& target, const QString& image, int scrollY);
 int scrollingImageHeight(const QString& image, int width);
+
+// The natural size of what an image control names, in inches (empty when it cannot tell): an
+// image drawn at a zoom takes that size times the zoom. It is drawn with the scrolling painter
+// across the zoomed width.
+using ImageSizer = std::function<QSizeF(const QString& image)>;
+void setImageSizer(ImageSizer sizer);  // an empty one restores the built-in one
+QSizeF imageSize(const QString& image);
+// The built-in one: an image file at the resolution it was saved with (96 dots an inch when it
+// does not say).
+QSizeF imageFileSize(const QString& image);
 
 }  // namespace qv::ui

@@ -12,6 +12,7 @@
 
 #include "platform/print/private_files.h"
 #include "platform/print/spool.h"
+#include "platform/ui_qt/hooks.h"
 
 namespace qv::ui {
 
@@ -256,7 +257,8 @@ bool paintImageControl(QPainter& p, const QRectF& area, const std::string& image
     sheet = fitPage(page->width, page->height, area.adjusted(3, 3, -3, -3));
   }
   p.save();
-  p.setClipRect(area);
+  // Within what the caller already keeps the drawing to (the part of a zoomed page on view).
+  p.setClipRect(area, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   p.fillRect(sheet, Qt::white);
   renderPage(p, *page, sheet);
   p.setPen(QPen(QColor(96, 96, 96), 0));
@@ -271,6 +273,13 @@ double pageHeightAtWidth(const std::string& image, double width) {
   const print::Page* page = cachedPage(image);
   if (!page || page->width <= 0) return 0;
   return width * page->height / page->width;
+}
+
+QSizeF imageInches(const std::string& image) {
+  if (!print::isPageFile(image)) return imageFileSize(QString::fromStdString(image));
+  const print::Page* page = cachedPage(image);
+  if (!page || page->width <= 0 || page->height <= 0) return {};
+  return {page->width / 1000.0, page->height / 1000.0};
 }
 
 }  // namespace qv::ui

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -60,5 +61,8 @@ bool paintImageControl(QPainter& p, const QRectF& area, const std::string& image
 // The height in pixels a page file takes when drawn across `width` pixels (0 when it cannot be
 // read), for the scroll range of a full-width image.
 double pageHeightAtWidth(const std::string& image, double width);
+// The size in inches of what an image control names: a page file its paper, any other picture
+// at its own resolution. Empty when it cannot be read.
+QSizeF imageInches(const std::string& image);
 
 }  // namespace qv::ui

@@ -146,6 +146,10 @@ void installQtPrinting() {
   static QtPrintService service;
   print::setPrintService(&service);
   setPrintSetupOpener([](QWidget* frame) { showPrintSetup(frame); });
+  installPageDrawing();
+}
+
+void installPageDrawing() {
   setImagePainter([](QPainter& p, const QRect& target, const QString& image) {
     return paintImageControl(p, QRectF(target), image.toStdString());
   });
@@ -157,6 +161,7 @@ void installQtPrinting() {
        [](const QString& image, int width) {
          return static_cast<int>(pageHeightAtWidth(image.toStdString(), width));
        }});
+  setImageSizer([](const QString& image) { return imageInches(image.toStdString()); });
 }
 
 }  // namespace qv::ui

@@ -26,6 +26,9 @@ class QtPrintService : public print::PrintService {
 // the print side into the front-end (hooks.h): Print Setup with the PDF folder, and image
 // controls that draw spooled pages.
 void installQtPrinting();
+// The image side of it alone: image controls that draw spooled pages fitted, across a scrolling
+// control's width, and at a zoom of their paper's size.
+void installPageDrawing();
 
 // The capability mask of a system printer, from what its driver reports.
 uint32_t capabilitiesOf(const QPrinterInfo& info);

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/print/printer.h"
 #include "platform/print/private_files.h"
@@ -25,9 +28,26 @@ namespace qv::ui {
 
 namespace {
 
-QPointer<QDialog>& openDialog() {
-  static QPointer<QDialog> dialog;
-  return dialog;
+// Everyone who asked for a dialog while it was open, the frame's menu as well as threads that
+// wait for it: each is told the one answer the user gives.
+using Askers = std::vector<std::function<void(bool)>>;
+
+struct OpenSetup {
+  QPointer<QDialog> dialog;
+  std::shared_ptr<Askers> askers;
+};
+
+OpenSetup& openSetup() {
+  static OpenSetup open;
+  return open;
+}
+
+// The dialog of `askers` has its answer: a later ask opens a new dialog.
+void answer(const std::shared_ptr<Askers>& askers, bool accepted) {
+  if (openSetup().askers == askers) openSetup() = OpenSetup{};
+  Askers told;
+  told.swap(*askers);
+  for (const auto& done : told) done(accepted);
 }
 
 QString folderText() { return QString::fromStdString(print::printFolder().string()); }
@@ -138,21 +158,29 @@ QDialog* systemPrintDialog(QWidget* parent) {
 }  // namespace
 
 void showPrintSetup(QWidget* parent, std::function<void(bool accepted)> done) {
-  if (QDialog* open = openDialog()) {
-    open->raise();
-    open->activateWindow();
+  if (OpenSetup& open = openSetup(); open.dialog) {
+    // Asked again while it is open: the same dialog comes to the front, and this ask is
+    // answered with it.
+    if (done) open.askers->push_back(std::move(done));
+    open.dialog->raise();
+    open.dialog->activateWindow();
     return;
   }
   QDialog* dialog = QPrinterInfo::availablePrinters().isEmpty() ? noPrinterDialog(parent)
                                                                 : systemPrintDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::NonModal);
-  QObject::connect(dialog, &QDialog::finished, dialog, [done](int result) {
+  auto askers = std::make_shared<Askers>();
+  if (done) askers->push_back(std::move(done));
+  QObject::connect(dialog, &QDialog::finished, dialog, [askers](int result) {
     // The choice stays for the next run as well.
     if (result == QDialog::Accepted) savePrintChoice();
-    if (done) done(result == QDialog::Accepted);
+    answer(askers, result == QDialog::Accepted);
   });
-  openDialog() = dialog;
+  // Gone without an answer (the window it stood over closed): nothing was chosen, and no one
+  // is left waiting for it.
+  QObject::connect(dialog, &QObject::destroyed, [askers] { answer(askers, false); });
+  openSetup() = OpenSetup{dialog, askers};
   dialog->show();
 }
 

@@ -12,7 +12,9 @@
 //
 // The dialog is not modal: it never runs an event loop of its own and leaves the other windows
 // working. `done` runs once the user has answered, with whether the choice was taken. Asked for
-// while it is open, the open one comes to the front and `done` is not called for the second ask.
+// while it is open (from the frame's menu, say, while a thread asks for it too), the open one
+// comes to the front and every ask gets its answer when the user gives it; a dialog that goes
+// without one (the window it stood over closed) answers false.
 
 namespace qv::ui {
 

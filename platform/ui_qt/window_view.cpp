@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/runtime/value_io.h"
 #include "platform/ui_qt/hooks.h"
@@ -98,67 +99,202 @@ class SpinBox : public QAbstractSpinBox {
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-// A picture; one with a scroll bar shows it at its full width and lets the user scroll it (how
-// far is the view's own business: the program only says what the image is).
+// A picture. Fitted into the control; or, with a scroll bar, at the control's full width,
+// scrolled down; or, at a zoom, at that share of its natural size, with scroll bars each way
+// when it is larger than the control. How far it is scrolled is the view's own business: the
+// program only says what the image is and its zoom. The wheel scrolls it, and so do the arrow,
+// page and Home/End keys once it has been clicked.
 class ImageView : public QWidget {
  public:
-  ImageView(QWidget* parent, bool scrolling) : QWidget(parent) {
-    if (!scrolling) return;
-    bar_ = new QScrollBar(Qt::Vertical, this);
-    bar_->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
-  }
+  ImageView(QWidget* parent, bool scrolling, const DialogUnits& du)
+      : QWidget(parent),
+        scrolling_(scrolling),
+        du_(du),
+        vbar_(bar(Qt::Vertical)),
+        hbar_(bar(Qt::Horizontal)) {}
   std::function<void(QPoint)> onClick;
-  QScrollBar* scrollBar() const { return bar_; }
+  QScrollBar* scrollBar() const { return vbar_; }
 
   void setImage(const QString& image) {
     if (image == image_) return;
     image_ = image;
-    if (bar_) bar_->setValue(0);
+    vbar_->setValue(0);
+    hbar_->setValue(0);
     arrange();
     update();
   }
+  void setZoom(double zoom) {
+    if (zoom == zoom_) return;
+    // The point of the image under the click that zooms it, or else the one in the middle of
+    // what is on view, stays where it is, as far as the new size allows.
+    QPointF at = anchor_ ? QPointF(*anchor_) : QRectF(viewport()).center();
+    QRectF was = sheet();
+    zoom_ = zoom;
+    arrange();
+    if (!zoomed() || was.isEmpty()) return update();
+    QRectF now = sheet();
+    QPointF share((at.x() - was.x()) / was.width(), (at.y() - was.y()) / was.height());
+    hbar_->setValue(hbar_->value() + static_cast<int>(now.x() + share.x() * now.width() - at.x()));
+    vbar_->setValue(vbar_->value() + static_cast<int>(now.y() + share.y() * now.height() - at.y()));
+    update();
+  }
+  bool canScroll() const { return !vbar_->isHidden() || !hbar_->isHidden(); }
+  // A click on the image, in pixels of the image as it is drawn from the control's corner.
+  QPoint scrolled(QPoint p) const { return p + QPoint(hbar_->value(), vbar_->value()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (bar_ && !bar_->isHidden()) {
-      paintScrollingImage(p, content(), image_, bar_->value());
-    } else if (bar_ && contentHeight() > 0) {
-      paintScrollingImage(p, content(), image_, 0);
+    if (zoomed()) {
+      p.setClipRect(viewport());
+      paintScrollingImage(p, sheet().toRect(), image_, 0);
+    } else if (scrolling_ && contentHeight() > 0) {
+      paintScrollingImage(p, viewport(), image_, vbar_->isHidden() ? 0 : vbar_->value());
     } else {
       paintImage(p, rect(), image_);
     }
   }
   void resizeEvent(QResizeEvent*) override { arrange(); }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && onClick) onClick(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !onClick) return;
+    anchor_ = e->position().toPoint();
+    onClick(*anchor_);
+    anchor_.reset();
+    // A click that left the page larger than the control (zoomed in) hands it the keys, to be
+    // scrolled; the window takes them back when it no longer scrolls.
+    if (canScroll()) setFocus(Qt::OtherFocusReason);
   }
   void wheelEvent(QWheelEvent* e) override {
-    if (!bar_ || bar_->isHidden()) return QWidget::wheelEvent(e);
-    bar_->setValue(bar_->value() - e->angleDelta().y() * bar_->singleStep() / 40);
+    QPoint turn = e->angleDelta();
+    // A wheel that turns only one way scrolls across when only the horizontal bar is there.
+    if (turn.x() == 0 && vbar_->isHidden()) turn = QPoint(turn.y(), 0);
+    bool moved = scrollBy(hbar_, -turn.x() * hbar_->singleStep() / 40) |
+                 scrollBy(vbar_, -turn.y() * vbar_->singleStep() / 40);
+    if (!moved && !canScroll()) return QWidget::wheelEvent(e);
     e->accept();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    QScrollBar* across = hbar_;
+    QScrollBar* down = vbar_;
+    bool done = true;
+    switch (e->key()) {
+      case Qt::Key_Up:
+        scrollBy(down, -down->singleStep());
+        break;
+      case Qt::Key_Down:
+        scrollBy(down, down->singleStep());
+        break;
+      case Qt::Key_Left:
+        scrollBy(across, -across->singleStep());
+        break;
+      case Qt::Key_Right:
+        scrollBy(across, across->singleStep());
+        break;
+      case Qt::Key_PageUp:
+        scrollBy(down, -down->pageStep());
+        break;
+      case Qt::Key_PageDown:
+        scrollBy(down, down->pageStep());
+        break;
+      case Qt::Key_Home:
+        down->setValue(0);
+        across->setValue(0);
+        break;
+      case Qt::Key_End:
+        down->setValue(down->maximum());
+        break;
+      default:
+        done = false;
+    }
+    if (done && canScroll()) {
+      e->accept();
+    } else {
+      QWidget::keyPressEvent(e);
+    }
   }
 
  private:
+  QScrollBar* bar(Qt::Orientation way) {
+    auto* b = new QScrollBar(way, this);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->hide();
+    QObject::connect(b, &QScrollBar::valueChanged, this, [this] { update(); });
+    return b;
+  }
+  bool zoomed() const { return zoom_ > 0 && !sheet_.isEmpty(); }
+  // Where the image lies on the control now: at the zoom, scrolled, or in the middle of the
+  // control where it is smaller; fitted, in the middle at its proportions. Empty when unknown.
+  QRectF sheet() const {
+    QRectF view = viewport();
+    if (zoomed()) {
+      double x =
+          sheet_.width() < view.width() ? (view.width() - sheet_.width()) / 2 : -hbar_->value();
+      double y =
+          sheet_.height() < view.height() ? (view.height() - sheet_.height()) / 2 : -vbar_->value();
+      return {x, y, double(sheet_.width()), double(sheet_.height())};
+    }
+    QSizeF inches = imageSize(image_);
+    if (inches.isEmpty() || view.isEmpty()) return {};
+    QSizeF natural(inches.width() * du_.perX, inches.height() * du_.perY);
+    QRectF fitted(QPointF(), natural.scaled(view.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(view.center());
+    return fitted;
+  }
+  static bool scrollBy(QScrollBar* bar, int by) {
+    if (bar->isHidden() || by == 0) return false;
+    int was = bar->value();
+    bar->setValue(was + by);
+    return bar->value() != was;
+  }
   int barWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
-  QRect content() const {
-    return bar_ && !bar_->isHidden() ? rect().adjusted(0, 0, -barWidth(), 0) : rect();
+  QRect viewport() const {
+    return rect().adjusted(0, 0, vbar_->isHidden() ? 0 : -barWidth(),
+                           hbar_->isHidden() ? 0 : -barWidth());
   }
   int contentHeight() const { return scrollingImageHeight(image_, width() - barWidth()); }
+  // The image's size in pixels at the zoom; empty when it has no natural size.
+  QSize zoomedSize() const {
+    QSizeF inches = imageSize(image_);
+    if (zoom_ <= 0 || inches.isEmpty()) return {};
+    double units = rt::kImageUnitsPerInch * zoom_ / 100;
+    return {static_cast<int>(std::lround(inches.width() * units * du_.perX)),
+            static_cast<int>(std::lround(inches.height() * units * du_.perY))};
+  }
   void arrange() {
-    if (!bar_) return;
-    int h = contentHeight();
-    bool needed = h > height();
-    bar_->setVisible(needed);
-    bar_->setGeometry(width() - barWidth(), 0, barWidth(), height());
-    bar_->setRange(0, needed ? h - height() : 0);
-    bar_->setPageStep(height());
-    bar_->setSingleStep(std::max(1, height() / 20));
+    sheet_ = zoomedSize();
+    int bw = barWidth();
+    bool across = false, down = false;
+    if (zoomed()) {
+      across = sheet_.width() > width();
+      down = sheet_.height() > height();
+      // One bar takes room from the other way, which may then need its own.
+      if (across && !down) down = sheet_.height() > height() - bw;
+      if (down && !across) across = sheet_.width() > width() - bw;
+    } else if (scrolling_) {
+      down = contentHeight() > height();
+    }
+    vbar_->setVisible(down);
+    hbar_->setVisible(across);
+    QRect view = viewport();
+    vbar_->setGeometry(width() - bw, 0, bw, view.height());
+    hbar_->setGeometry(0, height() - bw, view.width(), bw);
+    int high = zoomed() ? sheet_.height() : contentHeight();
+    vbar_->setRange(0, down ? high - view.height() : 0);
+    vbar_->setPageStep(view.height());
+    vbar_->setSingleStep(std::max(1, view.height() / 20));
+    hbar_->setRange(0, across ? sheet_.width() - view.width() : 0);
+    hbar_->setPageStep(view.width());
+    hbar_->setSingleStep(std::max(1, view.width() / 20));
   }
 
+  const bool scrolling_;
+  const DialogUnits du_;
   QString image_;
-  QScrollBar* bar_ = nullptr;
+  double zoom_ = 0;
+  QSize sheet_;                   // the image's size at the zoom, in pixels; empty when fitted
+  std::optional<QPoint> anchor_;  // where a click that may zoom the image was made
+  QScrollBar* const vbar_;
+  QScrollBar* const hbar_;
 };
 
 // A sheet of tabs: the bar along the top and the panel the tabs' controls stand on (they are
@@ -838,9 +974,10 @@ void WindowView::buildControl(int f) {
       break;
     }
     case rt::ControlKind::Image: {
-      auto* im = new ImageView(canvas, c.desc.vscroll);
+      auto* im = new ImageView(canvas, c.desc.vscroll, du_);
       // Click regions are in dialog units from the image's top left corner, as its size is.
-      im->onClick = [this, f, im](QPoint p) {
+      im->onClick = [this, f, im](QPoint clicked) {
+        QPoint p = im->scrolled(clicked);
         // The image may stand larger or smaller than its description (a resized window): the
         // click is told in the units of its described size.
         const rt::Rect at = window_ ? window_->control(f).desc.at : rt::Rect{};
@@ -1059,7 +1196,12 @@ void WindowView::syncControl(int f) {
       break;
     }
     case rt::ControlKind::Image: {
-      static_cast<ImageView*>(wd)->setImage(qs(c.image));
+      auto* im = static_cast<ImageView*>(wd);
+      im->setImage(qs(c.image));
+      im->setZoom(c.zoom);
+      if (im->hasFocus() && !im->canScroll() && window_) {
+        if (QWidget* back = focusTarget(window_->focus())) back->setFocus(Qt::OtherFocusReason);
+      }
       break;
     }
     case rt::ControlKind::Box: {

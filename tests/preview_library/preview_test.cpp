@@ -241,24 +241,34 @@ TEST(FittedZoom, IsTheSmallerRatioWithTwoDecimalsAndNeverBelowTwentyFive) {
 
 TEST_F(Preview, ZoomsToFitWidthHeightTheListAndClicks) {
   open(2);
+  // What the page display is told to draw: 0 fits the page to it, else a share of its paper.
+  auto drawnAt = [&] { return window().control("?PAGEDISPLAY").zoom; };
   EXPECT_EQ(number("?ZOOMPCT"), "51") << "the letter page fitted to the display";
+  EXPECT_EQ(drawnAt(), 0);
   ui->press("?FULLWIDTH");
   EXPECT_EQ(number("?ZOOMPCT"), "104");
+  EXPECT_DOUBLE_EQ(drawnAt(), 104.04);
   ui->press("?FULLHEIGHT");
   EXPECT_EQ(number("?ZOOMPCT"), "51");
+  EXPECT_EQ(drawnAt(), 0) << "the full height is the fitted page";
   // A click with the zoom-in cursor doubles the fitted size; with the zoom-out cursor it fits.
   ui->clickImage("?PAGEDISPLAY", 100, 100);
   EXPECT_EQ(number("?ZOOMPCT"), "102");
+  EXPECT_DOUBLE_EQ(drawnAt(), 102.28);
   EXPECT_EQ(ui->text("?PAGEDISPLAY"), "ZoomOff.CUR");
   ui->clickImage("?PAGEDISPLAY", 100, 100);
   EXPECT_EQ(number("?ZOOMPCT"), "51");
+  EXPECT_EQ(drawnAt(), 0);
   EXPECT_EQ(ui->text("?PAGEDISPLAY"), "ZoomOn.CUR");
   // The list's arrows wait for their delay too.
   enter("?ZOOMPCT", "100");
+  EXPECT_EQ(drawnAt(), 100);
   ui->spin("?ZOOMPCT", 1);
   EXPECT_EQ(window().timer(), zantrp::kArrowDelay);
+  EXPECT_EQ(drawnAt(), 100) << "not before the delay passed";
   ui->fireTimer();
   EXPECT_EQ(number("?ZOOMPCT"), "125");
+  EXPECT_EQ(drawnAt(), 125);
 }
 
 TEST_F(Preview, TakesTheCallersZoomAboveTheLowerBound) {

@@ -10,6 +10,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -52,7 +54,9 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
     ++answers;
     accepted = ok;
   });
-  ui::showPrintSetup(nullptr, [&](bool) { ++answers; });  // already open: brought forward
+  // Asked again while open: the same dialog, and this ask is answered with it.
+  std::optional<bool> again;
+  ui::showPrintSetup(nullptr, [&](bool ok) { again = ok; });
   std::vector<QDialog*> dialogs = setupDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   QDialog* d = dialogs.front();
@@ -69,6 +73,7 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
   settle();
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(accepted);
+  EXPECT_EQ(again, true);
   EXPECT_EQ(print::printFolder(), target);
   EXPECT_TRUE(print::currentPrinter().pdf);
   EXPECT_TRUE(setupDialogs().empty());
@@ -87,6 +92,31 @@ TEST(PrintSetup, WithoutPrintersTheUserChoosesThePdfFolder) {
   EXPECT_EQ(print::printFolder(), target);
   print::setPrintFolder({});
   print::currentPrinter() = print::PrinterSettings{};
+}
+
+// A dialog that goes without an answer, with the window it stood over, tells everyone who asked
+// for it that nothing was chosen; the next ask opens a dialog of its own.
+TEST(PrintSetup, ADialogGoneWithoutAnAnswerAnswersEveryAskNo) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  print::setPrintFolder({});
+  print::currentPrinter() = print::PrinterSettings{};
+  auto over = std::make_unique<QWidget>();
+  std::optional<bool> first, second, later;
+  ui::showPrintSetup(over.get(), [&](bool ok) { first = ok; });
+  ui::showPrintSetup(nullptr, [&](bool ok) { second = ok; });
+  ASSERT_EQ(setupDialogs().size(), 1u);
+  over.reset();
+  settle();
+  EXPECT_EQ(first, false);
+  EXPECT_EQ(second, false);
+  EXPECT_TRUE(setupDialogs().empty());
+
+  ui::showPrintSetup(nullptr, [&](bool ok) { later = ok; });
+  ASSERT_EQ(setupDialogs().size(), 1u) << "a new dialog, not the one gone";
+  setupDialogs().front()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  settle();
+  EXPECT_EQ(later, false);
+  EXPECT_TRUE(setupDialogs().empty());
 }
 
 // With no home folder there is no default: the user is told so and asked for a folder, and a
