@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/dictionary.h"
+
 namespace qv::data {
 
 Number typedFigure(double value) {
@@ -32,5 +34,16 @@ SaleLineAmounts saleLineAmounts(double quantity, const Number& unitPrice, const 
   a.net = a.itemTotal - a.discount;
   return a;
 }
+
+std::optional<Decimal<9, 2>> saleLineTotal() {
+  Decimal<9, 2> net;
+  if (!net.trySet(
+          saleLineAmounts(DTS->QUANTITY, DTS->UNITPRICE.toNumber(), DTS->DEDUCT.toNumber()).net)) {
+    return std::nullopt;
+  }
+  return net;
+}
+
+bool storeSaleTotal(const Number& sum) { return SAL->INVOICEAMOUNT.trySet(sum); }
 
 }  // namespace qv::data

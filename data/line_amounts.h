@@ -5,6 +5,9 @@
 // (a real field) is taken as the decimal it was typed as, every product is exact, and each
 // amount is rounded to cents, half away from zero, before the next one uses it.
 
+#include <optional>
+
+#include "platform/values/decimal.h"
 #include "platform/values/number.h"
 
 namespace qv::data {
@@ -27,5 +30,13 @@ struct SaleLineAmounts {
   Number itemTotal, discount, net;
 };
 SaleLineAmounts saleLineAmounts(double quantity, const Number& unitPrice, const Number& deduct);
+
+// The total the sales invoice keeps for the line in the DTSALES buffer: its net, as the printed
+// invoice has it; none when it is too large for a line total. A header's SAL:INVOICEAMOUNT is the
+// sum of its lines' totals (storeSaleTotal), which the posting charges.
+std::optional<Decimal<9, 2>> saleLineTotal();
+// The sum of the line totals into SAL:INVOICEAMOUNT of the SALES buffer; false when it is too
+// large for it, the buffer then unchanged.
+bool storeSaleTotal(const Number& sum);
 
 }  // namespace qv::data

@@ -39,19 +39,6 @@ using data::QVINV;
 using data::SAL;
 using data::SALES;
 
-// The total of the line in the DTSALES buffer after its discount, rounded to cents; none when
-// it is too large for a total.
-std::optional<Decimal<9, 2>> lineTotal() {
-  // As the printed invoice has it: the item total and the discount each to cents, then the net.
-  Decimal<9, 2> net;
-  if (!net.trySet(
-          data::saleLineAmounts(DTS->QUANTITY, DTS->UNITPRICE.toNumber(), DTS->DEDUCT.toNumber())
-              .net)) {
-    return std::nullopt;
-  }
-  return net;
-}
-
 struct SaleForm {
   engines::InvoiceLines lines{{
       .number = cellOf(SAL->INVOICENUMBER),
@@ -62,8 +49,8 @@ struct SaleForm {
       // The highlighted line stays in the line buffer for the line form; the item buffer is the
       // line form's too.
       .kept = {&DTSALES, &QVINV},
-      .lineTotal = lineTotal,
-      .storeTotal = [](const Number& sum) { return SAL->INVOICEAMOUNT.trySet(sum); },
+      .lineTotal = data::saleLineTotal,
+      .storeTotal = data::storeSaleTotal,
       .tooLarge = "The lines of this invoice add up to more than a sales total holds (" +
                   decimal::largest(9, 2) + ").",
       .tooLargeCaption = "Sales Total",

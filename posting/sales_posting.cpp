@@ -4,12 +4,14 @@
 // places; these stored values go into every later step.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/item_cost.h"
+#include "data/line_amounts.h"
 #include "engines/process_run.h"
 #include "platform/files/error.h"
 #include "platform/files/transaction.h"
@@ -254,7 +256,31 @@ struct Purge {
   Purged outcome = Purged::Done;
   const files::DataFile* busy = nullptr;
   int64_t linesLeft = 0;  // entered while the posting ran: not posted
+  int64_t totalsCut = 0;  // charged headers kept, their totals brought to the lines left
 };
+
+// The header in the buffer was charged, yet lines entered while the posting ran stay under it:
+// its total becomes theirs, by the invoice form's rule, so that the next posting charges those
+// lines alone and not the posted ones again. A total its lines do not fit stays as it was, as in
+// the form. False when the lines cannot be read or the header written.
+bool chargeOnlyLinesLeft(Purge& p) {
+  const Long invoice = SAL->INVOICENUMBER;
+  DTS->INVOICENUMBER = invoice;
+  if (DTSALES.setAtValue(DTSALES.key("DTS:KEYSALESNUMBER")) != files::kOk) return false;
+  Number sum;
+  bool fits = true;
+  int rc;
+  while ((rc = DTSALES.next()) == files::kOk && DTS->INVOICENUMBER == invoice) {
+    const std::optional<Decimal<9, 2>> line = data::saleLineTotal();
+    if (!line) fits = false;
+    sum = sum + line.value_or(Decimal<9, 2>{}).toNumber();
+  }
+  if (rc != files::kOk && rc != files::kNoRecord) return false;
+  const files::SaveArea stored = SALES.save();
+  if (!fits || !data::storeSaleTotal(sum) || SALES.sameAs(stored)) return true;
+  ++p.totalsCut;
+  return SALES.change() == files::kOk;
+}
 
 // The posted invoices go: every header the posting charged (numbered at most its last invoice)
 // of which no line is left. The lines left were entered while it ran and wait for the next
@@ -286,7 +312,10 @@ Purge purgePosted() {
         if (p.linesLeft > 0) {
           DTS->INVOICENUMBER = SAL->INVOICENUMBER;
           const int found = DTSALES.get(DTSALES.key("DTS:KEYSALESNUMBER"));
-          if (found == files::kOk) continue;
+          if (found == files::kOk) {
+            ok = chargeOnlyLinesLeft(p);
+            continue;
+          }
           ok = found == files::kRecordNotFound;
         }
         ok = ok && SALES.remove() == files::kOk;
@@ -356,11 +385,22 @@ void post(PromptHold& hold) {
   if (savePostState() != files::kOk) return stateLost();
   if (purged.linesLeft > 0) {
     const int64_t n = purged.linesLeft;
+    const int64_t cut = purged.totalsCut;
+    std::string charged;
+    if (cut == 1) {
+      charged =
+          "; the sales total of an invoice already charged now counts only its lines not "
+          "yet posted";
+    } else if (cut > 1) {
+      charged = "; the sales totals of " + std::to_string(cut) +
+                " invoices already charged now count only their lines not yet posted";
+    }
     say(std::to_string(n) +
         (n == 1 ? " invoice line was entered while the posting ran: not posted, it stays with its "
-                  "invoice for the next posting."
+                  "invoice for the next posting"
                 : " invoice lines were entered while the posting ran: not posted, they stay with "
-                  "their invoices for the next posting."));
+                  "their invoices for the next posting") +
+        charged + ".");
   }
 }
 

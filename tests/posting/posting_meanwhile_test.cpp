@@ -46,6 +46,24 @@ int enterInvoice(const std::filesystem::path& dir) {
 }
 QV_STATION_SCENARIO("enter-sales-invoice", enterInvoice);
 
+// The other station adds a line of three P1 at 2.00 to invoice 1 and brings the invoice's sales
+// total up to its lines (10.00 + 6.00), as the invoice form does, and ends.
+int addSalesLine(const std::filesystem::path& dir) {
+  qv::testing::Station other(dir);
+  if (useFiles({&SALES, &DTSALES}) != files::kOk) return 2;
+  qv::testing::reportReady();
+  SAL->INVOICENUMBER = 1;
+  bool ok = putRecord(DTSALES, {{"DTS:INVOICENUMBER", "1"},
+                                {"DTS:NUM", "P1"},
+                                {"DTS:QUANTITY", "3"},
+                                {"DTS:UNITPRICE", "2.00"}}) &&
+            SALES.get(SALES.key("SAL:KEYSALESNUMBER")) == files::kOk &&
+            SALES.field("SAL:INVOICEAMOUNT")->cell.setText("16.00") && SALES.change() == files::kOk;
+  releaseFiles({&SALES, &DTSALES});
+  return ok ? 0 : 3;
+}
+QV_STATION_SCENARIO("add-sales-line", addSalesLine);
+
 // The other station adds a line of two P1 at 4.00 to purchase 1 and ends.
 int enterPurchaseLine(const std::filesystem::path& dir) {
   qv::testing::Station other(dir);
@@ -101,6 +119,43 @@ TEST_P(SalesEnteredMeanwhileTest, TheInvoiceWaitsWholeForTheNextPosting) {
 
   postAll();
   EXPECT_EQ(receivables(), (Rows{"C1|1|10|C", "C1|7|6|C"}));
+  EXPECT_EQ(items(), (Rows{"P1|95|95|5|5|16|16|5|5"}));
+  EXPECT_EQ(customers(), (Rows{"C1|16|16|16|0|0|0"}));
+  EXPECT_EQ(linesLeft(), Rows{});
+  EXPECT_EQ(headersLeft(), Rows{});
+}
+
+// A line added to an invoice the posting has charged already: the next posting charges that line
+// alone, so that the invoice's lines are charged once each, as one posting of them all would.
+TEST_P(SalesEnteredMeanwhileTest, ALineAddedToAChargedInvoiceIsChargedOnce) {
+  taxedCustomer("C1", "0", "0", "0");
+  item("P1", "Pen", "EA", "5", "100", "100");
+  invoice("1", "C1", "10.00");
+  line("1", "P1", "2", "5.00");
+  releaseInvoices();
+  start(SALPROCESSPR);
+  ui().press("?OK");
+  while (running() && running()->desc().name != GetParam().before) ui().fireTimer(*running());
+  ASSERT_NE(running(), nullptr);
+  {
+    qv::testing::OtherStation other("add-sales-line", s.dir());
+    ASSERT_TRUE(other.ready());
+    ASSERT_EQ(other.finish(), 0);
+  }
+  runOut();
+  ASSERT_TRUE(ui().hasMessage());
+  EXPECT_EQ(ui().message().text,
+            "1 invoice line was entered while the posting ran: not posted, it stays with its "
+            "invoice for the next posting; the sales total of an invoice already charged now "
+            "counts only its lines not yet posted.");
+  ui().answer(rt::BUTTON_OK);
+  closePrompt();
+  EXPECT_EQ(receivables(), (Rows{"C1|1|10|C"}));
+  EXPECT_EQ(linesLeft(), Rows{"P1"});
+  EXPECT_EQ(headersLeft(), Rows{"1"});
+
+  postAll();
+  EXPECT_EQ(receivables(), (Rows{"C1|1|10|C", "C1|1|6|C"}));
   EXPECT_EQ(items(), (Rows{"P1|95|95|5|5|16|16|5|5"}));
   EXPECT_EQ(customers(), (Rows{"C1|16|16|16|0|0|0"}));
   EXPECT_EQ(linesLeft(), Rows{});
