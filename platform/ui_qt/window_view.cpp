@@ -168,8 +168,10 @@ class ImageView : public QWidget {
     QPoint turn = e->angleDelta();
     // A wheel that turns only one way scrolls across when only the horizontal bar is there.
     if (turn.x() == 0 && vbar_->isHidden()) turn = QPoint(turn.y(), 0);
-    bool moved = scrollBy(hbar_, -turn.x() * hbar_->singleStep() / 40) |
-                 scrollBy(vbar_, -turn.y() * vbar_->singleStep() / 40);
+    // Both bars move, whichever moved first.
+    const bool across = scrollBy(hbar_, -turn.x() * hbar_->singleStep() / 40);
+    const bool down = scrollBy(vbar_, -turn.y() * vbar_->singleStep() / 40);
+    const bool moved = across || down;
     if (!moved && !canScroll()) return QWidget::wheelEvent(e);
     e->accept();
   }
