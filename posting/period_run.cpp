@@ -1,5 +1,8 @@
 #include "posting/period_run.h"
 
+#include <chrono>
+#include <thread>
+
 #include "data/dictionary.h"
 #include "platform/files/data_file.h"
 #include "platform/files/error.h"
@@ -35,6 +38,22 @@ int openAlone() {
   return rc;
 }
 
+// A station killed mid-run lets go of the hold as its connection to the data closes, which a
+// database server notices a moment later: a held file is asked for again for as long as a
+// transaction waits for another station's, before the user is told a run is under way.
+constexpr auto kHoldWait = std::chrono::seconds(2);
+constexpr auto kHoldRetry = std::chrono::milliseconds(50);
+
+int openAloneWaiting() {
+  int rc = openAlone();
+  const auto until = std::chrono::steady_clock::now() + kHoldWait;
+  while (rc == files::kAccessDenied && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kHoldRetry);
+    rc = openAlone();
+  }
+  return rc;
+}
+
 }  // namespace
 
 PeriodRunHold::~PeriodRunHold() { release(); }
@@ -42,7 +61,7 @@ PeriodRunHold::~PeriodRunHold() { release(); }
 bool PeriodRunHold::take(const std::string& caption) {
   if (held_) return true;
   // Opened already: another window of this station is running one.
-  const int rc = PERIODRUN.isOpen() ? files::kAccessDenied : openAlone();
+  const int rc = PERIODRUN.isOpen() ? files::kAccessDenied : openAloneWaiting();
   if (rc == files::kOk) {
     held_ = true;
     return true;

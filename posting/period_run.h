@@ -4,8 +4,8 @@
 // at once, here or at two stations, would each read totals the other is changing. A run holds
 // the PERIODRUN file opened for itself alone while it runs; every other run tries the same and
 // is told plainly that one is under way. The hold is the storage's own exclusive use of a file,
-// which the operating system drops with the process, so a station killed mid-run leaves nothing
-// locked behind it.
+// which the operating system (or the database server, a moment after the connection closes) drops
+// with the process, so a station killed mid-run leaves nothing locked behind it.
 
 #include <string>
 
