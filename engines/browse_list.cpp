@@ -216,6 +216,24 @@ int BrowseList::orderOfSelectedTab() const {
 
 bool BrowseList::fetch(int row) { return PageQueue.get(row, Entry); }
 
+void BrowseList::queueEntry(int pos) {
+  BrowseEntry e;
+  if (!spareEntries_.empty()) {
+    e = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+  }
+  e.values = Entry.values;
+  e.position = Entry.position;
+  PageQueue.add(std::move(e), pos);
+}
+
+void BrowseList::dropEntry(int row) {
+  BrowseEntry e;
+  if (PageQueue.take(row, e)) spareEntries_.push_back(std::move(e));
+}
+
+void BrowseList::emptyQueue() { PageQueue.takeAll(spareEntries_); }
+
 void BrowseList::postAccepted(int feq) {
   if (feq) window_->post(rt::EVENT_ACCEPTED, feq);
 }
@@ -335,7 +353,7 @@ void BrowseList::LocateRecord() {
   configureView();
   view_.open();
   view_.setAtValue();
-  PageQueue.free();
+  emptyQueue();
   RowCount = 0;
   ItemsToFill = 1;
   FillDirection = FillForward;
@@ -352,7 +370,7 @@ void BrowseList::RefreshPage() {
   rt::Runtime& rt = rt::Runtime::current();
   rt.setWaitCursor(true);
   if (RefreshMode == RefreshOnPosition) {
-    HighlightedPosition = view_.position();
+    view_.positionInto(HighlightedPosition);
     view_.reset(HighlightedPosition);
     RefreshMode = RefreshOnTop;
   } else if (!PageQueue.empty()) {
@@ -365,7 +383,7 @@ void BrowseList::RefreshPage() {
     HighlightedPosition.clear();
     ResetView();
   }
-  PageQueue.free();
+  emptyQueue();
   RowCount = 0;
   ItemsToFill = visibleRowCount();
   FillDirection = RefreshMode == RefreshOnBottom ? FillBackward : FillForward;
@@ -434,7 +452,10 @@ int BrowseList::fill() {
     if (rc != files::kOk && rc != files::kNoRecord) return rc;
     // The boundary record has gone meanwhile and the read returned its neighbour: go back, so
     // that the neighbour is the next record read and not skipped.
-    if (rc == files::kOk && view_.position() != Entry.position) view_.reset(Entry.position);
+    if (rc == files::kOk) {
+      view_.positionInto(readPosition_);
+      if (readPosition_ != Entry.position) view_.reset(Entry.position);
+    }
   }
   const int visible = visibleRowCount();
   while (ItemsToFill > 0) {
@@ -444,15 +465,11 @@ int BrowseList::fill() {
     if (AddToQueue == 1) {
       // Never more entries than rows: the entry at the far end makes room first.
       while (RowCount >= visible && RowCount > 0) {
-        PageQueue.remove(forward ? 1 : RowCount);
+        dropEntry(forward ? 1 : RowCount);
         --RowCount;
       }
       RecordToRow();
-      if (forward) {
-        PageQueue.add(Entry);
-      } else {
-        PageQueue.add(Entry, 1);
-      }
+      queueEntry(forward ? PageQueue.records() + 1 : 1);
       ++RowCount;
     }
     --ItemsToFill;
@@ -489,7 +506,7 @@ void BrowseList::RecordToRow() {
   for (const Column& c : columns_) {
     std::memcpy(Entry.values.data() + c.slot, c.field.ptr, c.field.storageBytes());
   }
-  Entry.position = view_.position();
+  view_.positionInto(Entry.position);
 }
 
 void BrowseList::RowToRecord() {
@@ -556,7 +573,7 @@ void BrowseList::ScrollPage() {
 }
 
 void BrowseList::ScrollEnd() {
-  PageQueue.free();
+  emptyQueue();
   RowCount = 0;
   ResetView();
   ItemsToFill = visibleRowCount();
@@ -893,6 +910,7 @@ void BrowseList::EndProcedure() {
   releaseFiles();
   if (window_) window_->close();
   PageQueue.free();
+  spareEntries_ = {};
   Entry = BrowseEntry{};
   HighlightedPosition.clear();
 }

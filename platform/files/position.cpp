@@ -5,41 +5,53 @@
 
 namespace qv::files {
 
+namespace {
+
+template <typename T>
+void appendNumber(T v, std::string& out, int base = 10) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, base);
+  out.append(buf, res.ptr);
+}
+
+}  // namespace
+
 // Layout: records separated by '/'; a record is "-" (blank) or "order:id" followed by one
 // "|" tag value per key component, tag T (text, with '\', '|' and '/' escaped by '\'), I (integer)
 // or R (the bits of a double, in hex, so that a real survives exactly).
+void appendPosition(const RecordPosition& p, std::string& out) {
+  if (p.blank) {
+    out += '-';
+    return;
+  }
+  appendNumber(p.order, out);
+  out += ':';
+  appendNumber(p.id, out);
+  for (const Datum& d : p.key) {
+    out += '|';
+    if (const auto* i = std::get_if<int64_t>(&d)) {
+      out += 'I';
+      appendNumber(*i, out);
+    } else if (const auto* x = std::get_if<double>(&d)) {
+      uint64_t bits;
+      std::memcpy(&bits, x, sizeof bits);
+      out += 'R';
+      appendNumber(bits, out, 16);
+    } else {
+      out += 'T';
+      for (char c : std::get<std::string>(d)) {
+        if (c == '\\' || c == '|' || c == '/') out += '\\';
+        out += c;
+      }
+    }
+  }
+}
+
 std::string encodePosition(std::span<const RecordPosition> records) {
   std::string out;
   for (size_t r = 0; r < records.size(); ++r) {
     if (r) out += '/';
-    const RecordPosition& p = records[r];
-    if (p.blank) {
-      out += '-';
-      continue;
-    }
-    out += std::to_string(p.order);
-    out += ':';
-    out += std::to_string(p.id);
-    for (const Datum& d : p.key) {
-      out += '|';
-      if (const auto* i = std::get_if<int64_t>(&d)) {
-        out += 'I';
-        out += std::to_string(*i);
-      } else if (const auto* x = std::get_if<double>(&d)) {
-        uint64_t bits;
-        std::memcpy(&bits, x, sizeof bits);
-        char buf[17];
-        auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
-        out += 'R';
-        out.append(buf, res.ptr);
-      } else {
-        out += 'T';
-        for (char c : std::get<std::string>(d)) {
-          if (c == '\\' || c == '|' || c == '/') out += '\\';
-          out += c;
-        }
-      }
-    }
+    appendPosition(records[r], out);
   }
   return out;
 }

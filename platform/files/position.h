@@ -24,6 +24,9 @@ struct RecordPosition {
 
 // At most 512 characters for the key lengths of the data dictionary.
 std::string encodePosition(std::span<const RecordPosition> records);
+// One record of that text, appended to out: lets a reader that keeps its text build it again in
+// the same storage.
+void appendPosition(const RecordPosition& p, std::string& out);
 std::optional<std::vector<RecordPosition>> decodePosition(std::string_view text);
 
 }  // namespace qv::files

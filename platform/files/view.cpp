@@ -226,18 +226,26 @@ int View::next() { return step(true); }
 int View::previous() { return step(false); }
 
 std::string View::position() const {
-  std::vector<RecordPosition> rows;
-  for (const auto& l : levels_) {
-    if (!l->haveRow) return {};
+  std::string out;
+  positionInto(out);
+  return out;
+}
+
+void View::positionInto(std::string& out) const {
+  out.clear();
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    const auto& l = levels_[i];
+    if (!l->haveRow) {
+      out.clear();
+      return;
+    }
+    if (i) out += '/';
     if (l->blank) {
-      RecordPosition p;
-      p.blank = true;
-      rows.push_back(p);
+      out += '-';
     } else {
-      rows.push_back(l->at);
+      appendPosition(l->at, out);
     }
   }
-  return encodePosition(rows);
 }
 
 int View::reget(std::string_view position) {

@@ -71,6 +71,8 @@ class View {
   void readAhead(int rows) { levels_[0]->cursor.setReadAhead(rows); }
   // The position of the row last read.
   std::string position() const;
+  // The same text written into out, reusing its storage (empty when there is no row).
+  void positionInto(std::string& out) const;
   // Re-reads the primary record of a position in full into its buffer (watched when watch()
   // came first); it becomes the file's current record.
   int reget(std::string_view position);

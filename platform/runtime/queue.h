@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace qv::rt {
@@ -42,6 +43,29 @@ class Queue {
     if (pos < 1 || pos > records()) return false;
     items_.erase(items_.begin() + (pos - 1));
     return true;
+  }
+  // The same as add, taking over e's storage.
+  void add(Entry&& e) { items_.push_back(std::move(e)); }
+  void add(Entry&& e, int pos) {
+    if (pos < 1) pos = 1;
+    if (pos > records()) {
+      items_.push_back(std::move(e));
+    } else {
+      items_.insert(items_.begin() + (pos - 1), std::move(e));
+    }
+  }
+  // Removes the entry at pos into out, storage and all, so that a caller that builds entries
+  // again and again can reuse it instead of allocating afresh.
+  bool take(int pos, Entry& out) {
+    if (pos < 1 || pos > records()) return false;
+    out = std::move(items_[static_cast<std::size_t>(pos - 1)]);
+    items_.erase(items_.begin() + (pos - 1));
+    return true;
+  }
+  // Empties the queue, its entries moved to the end of spare; the queue keeps its own storage.
+  void takeAll(std::vector<Entry>& spare) {
+    for (Entry& e : items_) spare.push_back(std::move(e));
+    items_.clear();
   }
   void free() {
     items_.clear();

@@ -70,6 +70,25 @@ TEST(Queue, OneBasedPositions) {
   EXPECT_EQ(q.records(), 0);
 }
 
+TEST(Queue, TakenEntriesKeepTheirContentsAndTheRestCloseUp) {
+  Queue<std::string> q;
+  for (const char* s : {"first entry, long enough to live on the heap", "second", "third"}) {
+    q.add(std::string(s));
+  }
+  std::string out = "dropped";
+  ASSERT_TRUE(q.take(1, out));
+  EXPECT_EQ(out, "first entry, long enough to live on the heap");
+  EXPECT_FALSE(q.take(3, out));
+  EXPECT_EQ(out, "first entry, long enough to live on the heap");  // a failed take leaves it
+  q.add(std::move(out), 1);
+  std::vector<std::string> spare{"already spare"};
+  q.takeAll(spare);
+  EXPECT_TRUE(q.empty());
+  EXPECT_EQ(spare, (std::vector<std::string>{"already spare",
+                                             "first entry, long enough to live on the heap",
+                                             "second", "third"}));
+}
+
 namespace {
 
 struct Page : ListSource {
@@ -115,12 +134,12 @@ TEST(Lists, KeysAndMouseBecomeSelectionScrollAndAlertEvents) {
   EXPECT_EQ(ui.rows("?LIST"), (std::vector<std::vector<std::string>>{{"C1"}, {"C2"}, {"C3"}}));
   seen.clear();
 
-  ui.key("?LIST", KEY_UP);         // on the first row: the page must scroll
-  ui.key("?LIST", KEY_DOWN);       // inside the page: the highlight moves
+  ui.key("?LIST", KEY_UP);    // on the first row: the page must scroll
+  ui.key("?LIST", KEY_DOWN);  // inside the page: the highlight moves
   ui.key("?LIST", KEY_PGDN);
   ui.key("?LIST", KEY_CTRLEND);
   ui.click("?LIST", 3);
-  ui.key("?LIST", KEY_DOWN);       // on the last row: scroll down
+  ui.key("?LIST", KEY_DOWN);  // on the last row: scroll down
   ui.rightClick("?LIST", 1);
   ui.doubleClick("?LIST", 2);
   ui.key("?LIST", KEY_INSERT);
@@ -130,11 +149,11 @@ TEST(Lists, KeysAndMouseBecomeSelectionScrollAndAlertEvents) {
 
   std::vector<int> events;
   for (const Seen& s : seen) events.push_back(s.event);
-  EXPECT_EQ(events, (std::vector<int>{EVENT_SCROLLUP, EVENT_NEWSELECTION, EVENT_PAGEDOWN,
-                                      EVENT_SCROLLBOTTOM, EVENT_NEWSELECTION, EVENT_SCROLLDOWN,
-                                      EVENT_NEWSELECTION, EVENT_NEWSELECTION, EVENT_ALERTKEY,
-                                      EVENT_ALERTKEY, EVENT_ALERTKEY, EVENT_SCROLLUP,
-                                      EVENT_SCROLLDRAG}));
+  EXPECT_EQ(events,
+            (std::vector<int>{EVENT_SCROLLUP, EVENT_NEWSELECTION, EVENT_PAGEDOWN,
+                              EVENT_SCROLLBOTTOM, EVENT_NEWSELECTION, EVENT_SCROLLDOWN,
+                              EVENT_NEWSELECTION, EVENT_NEWSELECTION, EVENT_ALERTKEY,
+                              EVENT_ALERTKEY, EVENT_ALERTKEY, EVENT_SCROLLUP, EVENT_SCROLLDRAG}));
   EXPECT_EQ(seen[1].selected, 2);
   EXPECT_EQ(seen[4].selected, 3);
   EXPECT_EQ(seen[6].key, KEY_MOUSERIGHT);
@@ -168,7 +187,8 @@ TEST(Lists, ChoosingATabAsksFirstThenSwitchesAndReportsNewSelection) {
     int refuse = 1;
     while (w.accept()) {
       if (w.field() == w.feq("?SHEET1")) {
-        log.push_back(std::to_string(w.event()) + " tab " + std::to_string(w.sheetChoice(w.field())));
+        log.push_back(std::to_string(w.event()) + " tab " +
+                      std::to_string(w.sheetChoice(w.field())));
         if (w.event() == EVENT_TABCHANGING && refuse-- > 0) w.cycle();
       }
     }
