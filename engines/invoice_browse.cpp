@@ -28,7 +28,16 @@ void RunInvoiceBrowse(const InvoiceBrowseConfig& config) {
 
   const BrowseOwner owner{self.LocalRequest, self.EntryRequest, self.LocalResponse, ForceRefresh};
   BrowseList upper(config.headers, owner);
-  BrowseList lower(config.lines, owner);
+  // The lines are changed in the invoice form only: their list has no buttons, popup or Select
+  // of its own, and a double click on it is only an alert.
+  BrowseConfig lines = config.lines;
+  lines.insertButton.clear();
+  lines.changeButton.clear();
+  lines.deleteButton.clear();
+  lines.selectAndClose = false;
+  lines.popup = false;
+  lines.alertKeys = {rt::KEY_MOUSELEFT2};
+  BrowseList lower(lines, owner);
   rt::Window w(config.window);
   upper.attach(w);
   lower.attach(w);

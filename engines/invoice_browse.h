@@ -38,7 +38,7 @@ struct InvoiceBrowseConfig {
   // Counted in, and released again, in this order.
   std::vector<files::DataFile*> files;
   BrowseConfig headers;  // in "?LIST", with the invoice form as update procedure
-  BrowseConfig lines;    // ranged on the header's number, without buttons of its own
+  BrowseConfig lines;    // ranged on the header's number; the engine takes away its buttons
   rt::WindowDesc window;
   std::optional<InvoiceBrowseStarter> starter;
 };

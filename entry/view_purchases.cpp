@@ -54,13 +54,6 @@ engines::BrowseConfig lines() {
                                  "BRW3::Sort1:Reset:PUR:InvoiceNo",
                                  "DTP:InvoiceNo = BRW3::Sort1:Reset:PUR:InvoiceNo",
                                  {"DTP:NUM", "DTP:QUANTITY", "DTP:UNITCOST"}};
-  // The lines are changed in the purchase form only.
-  c.insertButton.clear();
-  c.changeButton.clear();
-  c.deleteButton.clear();
-  c.selectAndClose = false;
-  c.popup = false;
-  c.alertKeys = {rt::KEY_MOUSELEFT2};
   c.quickScan = true;
   return c;
 }

@@ -60,13 +60,6 @@ engines::BrowseConfig lines() {
                                  "BRW3::Sort1:Reset:SAL:InvoiceNumber",
                                  "DTS:InvoiceNumber = BRW3::Sort1:Reset:SAL:InvoiceNumber",
                                  {"DTS:NUM", "DTS:QUANTITY", "DTS:UNITPRICE", "DTS:DEDUCT"}};
-  // The lines are changed in the invoice form only.
-  c.insertButton.clear();
-  c.changeButton.clear();
-  c.deleteButton.clear();
-  c.selectAndClose = false;
-  c.popup = false;
-  c.alertKeys = {rt::KEY_MOUSELEFT2};
   c.quickScan = true;
   return c;
 }
