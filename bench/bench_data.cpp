@@ -5,6 +5,7 @@
 #include <random>
 
 #include "data/dictionary.h"
+#include "data/standard_services.h"
 #include "platform/files/transaction.h"
 
 namespace qv::bench {
@@ -66,6 +67,95 @@ std::filesystem::path freshCopy(Databases& databases, int64_t n, const std::stri
   fs::remove_all(copy);
   fs::copy(base, copy, fs::copy_options::recursive);
   return copy;
+}
+
+void addCustomersAndPhones(int64_t n) {
+  using data::CUS;
+  using data::CUSTOMER;
+  using data::PHO;
+  using data::PHONES;
+  CUSTOMER.create();
+  PHONES.create();
+  CUSTOMER.open();
+  PHONES.open();
+  addScattered(n, {&CUSTOMER, &PHONES}, [](int64_t k) {
+    CUSTOMER.clear();
+    CUS->CUSTNUMBER = customerNumber(k);
+    CUS->COMPANY = "Customer " + std::to_string(k);
+    CUS->ADDRESS = "1 Main Street";
+    CUS->CITYSTZIP = "Springfield";
+    CUS->PDSALES = double(k % 1000);
+    CUS->TAX1 = 0.05;
+    CUSTOMER.add();
+    PHONES.clear();
+    PHO->CUSTNUMBER = customerNumber(k / 4);
+    PHO->AREA = 555;
+    PHO->PHONE = static_cast<int32_t>(k);
+    PHO->DESCRIPTION = "Office";
+    PHONES.add();
+  });
+}
+
+void openCustomersAndPhones() {
+  data::CUSTOMER.open();
+  data::PHONES.open();
+  data::BindAllFieldNames();
+}
+
+void addCustomerAddresses(int64_t n) {
+  using data::CUS;
+  using data::CUSTOMER;
+  CUSTOMER.create();
+  CUSTOMER.open();
+  addScattered(n, {&CUSTOMER}, [](int64_t k) {
+    CUSTOMER.clear();
+    CUS->CUSTNUMBER = customerNumber(k);
+    CUS->COMPANY = "Customer " + std::to_string(k);
+    CUS->ADDRESS = std::to_string(k % 997) + " Main Street";
+    CUS->ADDRESS2 = "Suite " + std::to_string(k % 40);
+    CUS->CITYSTZIP = "Springfield, KY 40069";
+    CUS->DEDUCTDESC = "Discount";
+    CUS->DEDUCT = 0.05;
+    CUS->TAX1DESC = "State Tax";
+    CUS->TAX1 = 0.0625;
+    CUS->TAX2DESC = "County Tax";
+    CUS->TAX2 = 0.01;
+    CUS->TAX3DESC = "City Tax";
+    CUS->TAX3 = 0.0025;
+    CUSTOMER.add();
+  });
+}
+
+void addStatementCustomers(int64_t n) {
+  using data::CUS;
+  using data::CUSTOMER;
+  using data::REC;
+  using data::RECEIVE;
+  CUSTOMER.create();
+  CUSTOMER.open();
+  RECEIVE.create();
+  RECEIVE.open();
+  addScattered(n, {&CUSTOMER}, [](int64_t k) {
+    CUSTOMER.clear();
+    CUS->CUSTNUMBER = customerNumber(k);
+    CUS->COMPANY = "Customer " + std::to_string(k);
+    CUS->ADDRESS = std::to_string(k % 997) + " Main Street";
+    CUS->CITYSTZIP = "Springfield, KY 40069";
+    CUS->DAY30 = 100;
+    CUS->CURRREC = 1;
+    CUS->AREC = "Y";
+    CUSTOMER.add();
+  });
+  addScattered(n * kEntriesPerCustomer, {&RECEIVE}, [](int64_t k) {
+    RECEIVE.clear();
+    REC->CUSTNUMBER = customerNumber(k / kEntriesPerCustomer);
+    REC->INVOICEDATE = Date::fromNumber(80000 + static_cast<int32_t>(k % 28));
+    REC->INVOICENUMBER = std::to_string(k);
+    REC->COMMENT = "Invoice";
+    REC->CHARGES = k % 3 == 0 ? 0 : 12.5;
+    REC->CREDITS = k % 3 == 0 ? 10 : 0;
+    RECEIVE.add();
+  });
 }
 
 }  // namespace qv::bench

@@ -49,4 +49,21 @@ class Databases {
 // disconnected.
 std::filesystem::path freshCopy(Databases& databases, int64_t n, const std::string& suffix);
 
+// The data sets the benchmarks share, each a build function for Databases: the files are
+// created, opened and filled.
+
+// n customers, and n telephone numbers, four per customer (the browse lists);
+// openCustomersAndPhones opens both files and binds the field names, as Databases' `connected`.
+void addCustomersAndPhones(int64_t n);
+void openCustomersAndPhones();
+
+// n customers with a full address, a discount and three taxes (the customer list).
+void addCustomerAddresses(int64_t n);
+
+// n customers, each with a balance, a current receivable and kEntriesPerCustomer receivables
+// entries, added in a scattered order so that a customer's entries lie all over the file (the
+// statements).
+constexpr int64_t kEntriesPerCustomer = 20;
+void addStatementCustomers(int64_t n);
+
 }  // namespace qv::bench

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
+#include "bench/bench_runs.h"
 #include "bench/direct_sqlite.h"
 #include "data/dictionary.h"
 #include "data/standard_services.h"
@@ -38,35 +39,8 @@ using qv::bench::customerNumber;
 
 // One database per size: n customers, and n telephone numbers, four per customer.
 qv::bench::Databases& databases() {
-  static qv::bench::Databases d(
-      "browse-bench",
-      [](int64_t n) {
-        CUSTOMER.create();
-        PHONES.create();
-        CUSTOMER.open();
-        PHONES.open();
-        qv::bench::addScattered(n, {&CUSTOMER, &PHONES}, [](int64_t k) {
-          CUSTOMER.clear();
-          CUS->CUSTNUMBER = customerNumber(k);
-          CUS->COMPANY = "Customer " + std::to_string(k);
-          CUS->ADDRESS = "1 Main Street";
-          CUS->CITYSTZIP = "Springfield";
-          CUS->PDSALES = double(k % 1000);
-          CUS->TAX1 = 0.05;
-          CUSTOMER.add();
-          PHONES.clear();
-          PHO->CUSTNUMBER = customerNumber(k / 4);
-          PHO->AREA = 555;
-          PHO->PHONE = static_cast<int32_t>(k);
-          PHO->DESCRIPTION = "Office";
-          PHONES.add();
-        });
-      },
-      [] {
-        CUSTOMER.open();
-        PHONES.open();
-        qv::data::BindAllFieldNames();
-      });
+  static qv::bench::Databases d("browse-bench", qv::bench::addCustomersAndPhones,
+                                qv::bench::openCustomersAndPhones);
   return d;
 }
 
@@ -74,51 +48,12 @@ std::string somewhere(int64_t n, std::mt19937_64& rng) {
   return customerNumber(int64_t(rng() % uint64_t(std::max<int64_t>(1, n - kRows))));
 }
 
-engines::BrowseConfig customers() {
-  engines::BrowseConfig c;
-  c.file = &CUSTOMER;
-  c.fileDescription = "Customer";
-  c.columns = {"CUS:CUSTNUMBER", "CUS:COMPANY", "CUS:PDSALES",   "CUS:DEDUCT",
-               "CUS:TAX1",       "CUS:TAX2",    "CUS:TOTALSALES"};
-  c.orders = {{"CUS:KEYCUSTNUMBER", "", "CUS:CUSTNUMBER"}};
-  return c;
-}
+engines::BrowseConfig customers() { return qv::bench::customerBrowse(); }
+engines::BrowseConfig phones() { return qv::bench::phoneBrowse(); }
 
-engines::BrowseConfig phones() {
-  engines::BrowseConfig c;
-  c.file = &PHONES;
-  c.fileDescription = "Phones";
-  c.columns = {"PHO:CUSTNUMBER", "PHO:AREA", "PHO:PHONE", "PHO:DESCRIPTION"};
-  c.orders = {{"PHO:KEYCUSTNUMBER", "", "PHO:CUSTNUMBER"}};
-  c.range = engines::BrowseRange{qv::cellOf(CUS->CUSTNUMBER), "PHO:CUSTNUMBER",
-                                 "BRW4::Sort1:Reset:CUS:CustNumber",
-                                 "UPPER(PHO:CustNumber) = UPPER(BRW4::Sort1:Reset:CUS:CustNumber)"};
-  c.selectAndClose = c.thumb = c.thumbDrag = false;
-  return c;
-}
-
-// Runs body on a run-time thread with the list attached to a window of kRows rows; the body
-// never waits, so the whole benchmark loop runs in one go.
 void withList(const engines::BrowseConfig& config,
               const std::function<void(engines::BrowseList&)>& body) {
-  rt::Runtime runtime;
-  runtime.start([&] {
-    int32_t request = qv::RequestNone, entry = qv::RequestNone, response = qv::ResponseCancelled;
-    int32_t force = 0;
-    engines::BrowseList list(config, {request, entry, response, force});
-    rt::WindowDesc d;
-    d.title = "Bench";
-    rt::ControlDesc c;
-    c.kind = rt::ControlKind::List;
-    c.name = "?LIST";
-    c.imm = true;
-    c.at = {0, 0, 300, 10 + 10 * kRows};
-    d.controls.push_back(c);
-    rt::Window w(d);
-    list.attach(w);
-    body(list);
-  });
-  runtime.runUntilIdle();
+  qv::bench::withList(config, kRows, body);
 }
 
 void BM_BrowsePageFill_Engine(benchmark::State& state) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
-#include "bench/window_timer.h"
+#include "bench/bench_runs.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -32,61 +32,15 @@ namespace {
 using namespace qv::data;
 namespace fs = std::filesystem;
 
-constexpr int64_t kCustomers = 1000, kItems = 1000, kLinesPerInvoice = 10;
-
 qv::bench::Databases& databases() {
-  static qv::bench::Databases d("posting-bench", [](int64_t lines) {
-    for (qv::files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE}) {
-      f->create();
-      f->open();
-    }
-    qv::bench::addScattered(kCustomers, {&CUSTOMER}, [](int64_t k) {
-      CUSTOMER.clear();
-      CUS->CUSTNUMBER = qv::bench::customerNumber(k);
-      CUS->TAX1 = 0.0625;
-      CUS->TAX2 = k % 3 ? 0.01 : 0;
-      CUS->AREC = k % 5 ? "Y" : "N";
-      CUSTOMER.add();
-    });
-    qv::bench::addScattered(kItems, {&QVINV}, [](int64_t k) {
-      QVINV.clear();
-      INV->NUM = "I" + std::to_string(k);
-      INV->ONHAND = 1e6;
-      INV->TOTCOS = 2.5e6;
-      QVINV.add();
-    });
-    const int64_t invoices = lines / kLinesPerInvoice;
-    qv::bench::addScattered(invoices, {&SALES}, [](int64_t k) {
-      SALES.clear();
-      SAL->INVOICENUMBER = static_cast<qv::Long>(k + 1);
-      SAL->CUSTNUMBER = qv::bench::customerNumber(k % kCustomers);
-      SAL->INVOICEAMOUNT = 123.45;
-      SALES.add();
-    });
-    qv::bench::addScattered(lines, {&DTSALES}, [](int64_t k) {
-      DTSALES.clear();
-      DTS->INVOICENUMBER = static_cast<qv::Long>(k / kLinesPerInvoice + 1);
-      DTS->NUM = "I" + std::to_string(k % kItems);
-      DTS->QUANTITY = static_cast<double>(k % 7 + 1);
-      DTS->UNITPRICE = 9.99;
-      DTS->DEDUCT = k % 2 ? 0.1 : 0;
-      DTSALES.add();
-    });
-    for (qv::files::DataFile* f : {&CUSTOMER, &QVINV, &SALES, &DTSALES, &RECEIVE}) f->close();
-    // The posting's own state, as after an earlier posting.
-    if (qv::posting::openPostState() == 0) (void)qv::posting::savePostState();
-    qv::posting::closePostState();
-  });
+  static qv::bench::Databases d("posting-bench", qv::bench::addSalesToPost);
   return d;
 }
 
 // A fresh copy of the database of `lines` lines; its folder.
 fs::path freshCopy(int64_t lines) { return qv::bench::freshCopy(databases(), lines, "posted"); }
 
-// How the progress windows get their timer events.
-enum class Timer { Fired, Hundredth };
-
-void postAll(benchmark::State& state, Timer timer) {
+void postAll(benchmark::State& state, qv::bench::Timer timer) {
   const int64_t lines = state.range(0);
   int ticks = 0;
   for (auto _ : state) {
@@ -97,35 +51,9 @@ void postAll(benchmark::State& state, Timer timer) {
     resetFileUseCounts();
     InstallStandardServices();
     state.ResumeTiming();
-    {
-      qv::rt::Runtime rt;
-      qv::ui::Headless ui(rt);
-      qv::rt::ProcedureFn prompt = qv::rt::findProcedure("SALPROCESSPR");
-      rt.start([prompt] { prompt(); });
-      ui.run();
-      ui.press("?OK");
-      ticks = 0;
-      qv::bench::WindowTimer windowTimer;
-      for (;;) {
-        qv::rt::Window* w = nullptr;
-        for (const char* name : {"PROCESSSALES$PROGRESSWINDOW", "PROCESSSALES2$PROGRESSWINDOW",
-                                 "PROCESSSALES3$PROGRESSWINDOW"})
-          if (!w) w = ui.find(name);
-        if (ui.hasMessage()) {
-          state.SkipWithError(("the posting said: " + ui.message().text).c_str());
-          ui.answer(qv::rt::BUTTON_OK);
-          continue;
-        }
-        if (!w) break;
-        if (timer == Timer::Fired) {
-          ui.fireTimer(*w);
-        } else {
-          windowTimer.fire(rt, ui);
-        }
-        ++ticks;
-      }
-      ui.press("?CANCEL");
-    }
+    qv::bench::PostingRun run = qv::bench::postSales(timer);
+    if (!run.said.empty()) state.SkipWithError(("the posting said: " + run.said).c_str());
+    ticks = run.ticks;
     state.PauseTiming();
     DTSALES.open();
     if (DTSALES.records() != 0) state.SkipWithError("lines were left unposted");
@@ -138,8 +66,10 @@ void postAll(benchmark::State& state, Timer timer) {
                                                  benchmark::Counter::kIsRate);
 }
 
-void BM_SalesPosting(benchmark::State& state) { postAll(state, Timer::Fired); }
-void BM_SalesPostingThroughTimer(benchmark::State& state) { postAll(state, Timer::Hundredth); }
+void BM_SalesPosting(benchmark::State& state) { postAll(state, qv::bench::Timer::Fired); }
+void BM_SalesPostingThroughTimer(benchmark::State& state) {
+  postAll(state, qv::bench::Timer::Hundredth);
+}
 
 // The yardstick: the same reads (each line with its invoice and customer, or its item) and the
 // same writes (a charge per invoice on account, the item and the customer written back per line,

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
-#include "bench/window_timer.h"
+#include "bench/bench_runs.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -35,70 +35,33 @@ namespace files = qv::files;
 
 // One database per size: n customers with a full address, a discount and three taxes.
 qv::bench::Databases& databases() {
-  static qv::bench::Databases d("reports-bench", [](int64_t n) {
-    CUSTOMER.create();
-    CUSTOMER.open();
-    qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
-      CUSTOMER.clear();
-      CUS->CUSTNUMBER = qv::bench::customerNumber(k);
-      CUS->COMPANY = "Customer " + std::to_string(k);
-      CUS->ADDRESS = std::to_string(k % 997) + " Main Street";
-      CUS->ADDRESS2 = "Suite " + std::to_string(k % 40);
-      CUS->CITYSTZIP = "Springfield, KY 40069";
-      CUS->DEDUCTDESC = "Discount";
-      CUS->DEDUCT = 0.05;
-      CUS->TAX1DESC = "State Tax";
-      CUS->TAX1 = 0.0625;
-      CUS->TAX2DESC = "County Tax";
-      CUS->TAX2 = 0.01;
-      CUS->TAX3DESC = "City Tax";
-      CUS->TAX3 = 0.0025;
-      CUSTOMER.add();
-    });
-  });
+  static qv::bench::Databases d("reports-bench", qv::bench::addCustomerAddresses);
   return d;
 }
 
 // CUSTOMERLIST from its start to its preview, which is then cancelled: what the user waits for,
 // its timers fired one after the other (the engine's own time) or as the window system would.
-void customerList(benchmark::State& state, bool throughWindowTimer) {
+void customerList(benchmark::State& state, qv::bench::Timer timer) {
   const int64_t n = state.range(0);
   databases().use(n);
   qv::initGlobals();
   qv::data::resetFileUseCounts();
   qv::data::InstallStandardServices();
-  int pages = 0, ticks = 0;
+  qv::bench::ListRun run;
   for (auto _ : state) {
-    qv::rt::Runtime rt;
-    qv::ui::Headless ui(rt);
-    bool ended = false;
-    rt.start([&] {
-      qv::reports::CUSTOMERLIST();
-      ended = true;
-    });
-    ui.run();
-    ticks = 0;
-    qv::bench::WindowTimer windowTimer;
-    while (qv::rt::Window* w = ui.find("CUSTOMERLIST$PROGRESSWINDOW")) {
-      if (throughWindowTimer) {
-        windowTimer.fire(rt, ui);
-      } else {
-        ui.fireTimer(*w);
-      }
-      ++ticks;
-    }
-    pages = qv::PreviewQueue ? qv::PreviewQueue->records() : 0;
-    if (ui.find("Print Preview")) ui.chooseMenu("?PREVIEWCANCEL");
-    if (!ended || pages == 0) state.SkipWithError("the customer list did not reach its preview");
+    run = qv::bench::runCustomerList(timer);
+    if (!run.previewed) state.SkipWithError("the customer list did not reach its preview");
   }
-  state.counters["pages"] = pages;
-  state.counters["ticks"] = ticks;
+  state.counters["pages"] = run.pages;
+  state.counters["ticks"] = run.ticks;
   state.counters["rows/s"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_CustomerList(benchmark::State& state) { customerList(state, false); }
-void BM_CustomerListThroughTimer(benchmark::State& state) { customerList(state, true); }
+void BM_CustomerList(benchmark::State& state) { customerList(state, qv::bench::Timer::Fired); }
+void BM_CustomerListThroughTimer(benchmark::State& state) {
+  customerList(state, qv::bench::Timer::Hundredth);
+}
 
 // The report's reads alone: the view over CUSTOMER in customer-number order, read ahead.
 void BM_CustomerListReadsThroughTheDriver(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
+#include "bench/bench_runs.h"
 #include "data/dictionary.h"
 #include "data/file_use.h"
 #include "data/standard_services.h"
@@ -29,59 +30,12 @@ using qv::data::REC;
 using qv::data::RECEIVE;
 namespace files = qv::files;
 
-constexpr int64_t kEntriesPerCustomer = 20;
+using qv::bench::kEntriesPerCustomer;
 
-// n customers, each with a balance, a current receivable and 20 entries; the entries added in
-// a scattered order, so that a customer's entries lie all over the file.
 qv::bench::Databases& databases() {
-  static qv::bench::Databases d("statements-bench", [](int64_t n) {
-    CUSTOMER.create();
-    CUSTOMER.open();
-    RECEIVE.create();
-    RECEIVE.open();
-    qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
-      CUSTOMER.clear();
-      CUS->CUSTNUMBER = qv::bench::customerNumber(k);
-      CUS->COMPANY = "Customer " + std::to_string(k);
-      CUS->ADDRESS = std::to_string(k % 997) + " Main Street";
-      CUS->CITYSTZIP = "Springfield, KY 40069";
-      CUS->DAY30 = 100;
-      CUS->CURRREC = 1;
-      CUS->AREC = "Y";
-      CUSTOMER.add();
-    });
-    qv::bench::addScattered(n * kEntriesPerCustomer, {&RECEIVE}, [](int64_t k) {
-      RECEIVE.clear();
-      REC->CUSTNUMBER = qv::bench::customerNumber(k / kEntriesPerCustomer);
-      REC->INVOICEDATE = qv::Date::fromNumber(80000 + static_cast<int32_t>(k % 28));
-      REC->INVOICENUMBER = std::to_string(k);
-      REC->COMMENT = "Invoice";
-      REC->CHARGES = k % 3 == 0 ? 0 : 12.5;
-      REC->CREDITS = k % 3 == 0 ? 10 : 0;
-      RECEIVE.add();
-    });
-  });
+  static qv::bench::Databases d("statements-bench", qv::bench::addStatementCustomers);
   return d;
 }
-
-// A printer that takes every job and keeps none of it.
-class NullPrinter : public qv::print::PrintService {
- public:
-  std::vector<qv::print::PrinterInfo> printers() override {
-    return {qv::print::PrinterInfo{"Bench", "", true, qv::print::CAP_COPIES}};
-  }
-  qv::print::PrintOutcome print(const std::string&, const std::vector<qv::print::Page>& pages,
-                                const qv::print::PrinterSettings&) override {
-    qv::print::PrintOutcome out;
-    out.ok = true;
-    out.pages = static_cast<int>(pages.size());
-    return out;
-  }
-  bool writePdf(int, const std::filesystem::path&, const std::string&,
-                const std::vector<qv::print::Page>&, std::string*) override {
-    return false;
-  }
-};
 
 // A statement run from its start to its end: what the user waits for.
 void statementRun(benchmark::State& state, void (*procedure)(), const char* window) {
@@ -90,19 +44,10 @@ void statementRun(benchmark::State& state, void (*procedure)(), const char* wind
   qv::initGlobals();
   qv::data::resetFileUseCounts();
   qv::data::InstallStandardServices();
-  NullPrinter printer;
+  qv::bench::NullPrinter printer;
   qv::print::setPrintService(&printer);
   for (auto _ : state) {
-    qv::rt::Runtime rt;
-    qv::ui::Headless ui(rt);
-    bool ended = false;
-    rt.start([&] {
-      procedure();
-      ended = true;
-    });
-    ui.run();
-    while (qv::rt::Window* w = ui.find(window)) ui.fireTimer(*w);
-    if (!ended || qv::ProcResponse != qv::ResponseCompleted) {
+    if (!qv::bench::runStatements(procedure, window)) {
       state.SkipWithError("the statements did not complete");
     }
   }

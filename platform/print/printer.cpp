@@ -228,32 +228,63 @@ std::filesystem::path pdfFileFor(const std::filesystem::path& folder, const std:
   return file;
 }
 
+bool JobPages::load(int i, Page& page, std::string* why) const {
+  std::string cause;
+  const PageImageEntry* entry = queue_->at(i + 1);
+  if (entry && loadPage(entry->view(), page, &cause)) return true;
+  if (why) *why = "page " + std::to_string(i + 1) + " is missing or damaged (" + cause + ")";
+  return false;
+}
+
+bool JobPages::readable(std::string* why) const {
+  Page page;
+  for (int i = 0; i < size(); ++i) {
+    if (!load(i, page, why)) return false;
+  }
+  return true;
+}
+
+bool JobPages::loadAll(std::vector<Page>& pages, std::string* why) const {
+  pages.clear();
+  pages.reserve(static_cast<size_t>(size()));
+  for (int i = 0; i < size(); ++i) {
+    if (!load(i, pages.emplace_back(), why)) return false;
+  }
+  return true;
+}
+
+PrintOutcome PrintService::printEach(const std::string& jobName, const JobPages& pages,
+                                     const PrinterSettings& settings) {
+  std::vector<Page> all;
+  PrintOutcome out;
+  if (!pages.loadAll(all, &out.error)) return out;
+  return print(jobName, all, settings);
+}
+
+bool PrintService::writePdfEach(int out, const std::filesystem::path& file,
+                                const std::string& title, const JobPages& pages, std::string* why) {
+  std::vector<Page> all;
+  if (!pages.loadAll(all, why)) return false;
+  return writePdf(out, file, title, all, why);
+}
+
 PrintOutcome printPages(const PageImageQueue& queue, const std::string& jobName,
                         const PrinterSettings& settings) {
   PrintOutcome out;
-  std::vector<Page> pages;
-  pages.reserve(static_cast<size_t>(queue.records()));
-  for (int i = 1; i <= queue.records(); ++i) {
-    Page p;
-    std::string why;
-    if (!loadPage(queue.at(i)->view(), p, &why)) {
-      out.error = "page " + std::to_string(i) + " is missing or damaged (" + why + ")";
-      return out;
-    }
-    pages.push_back(std::move(p));
-  }
-  if (pages.empty()) {
+  const JobPages pages(queue);
+  if (pages.size() == 0) {
     out.error = "the report has no pages";
     return out;
   }
   if (!gService) {
-    out.error = "this program was started without printing";
+    // A damaged report says so first, as it would where printing is installed.
+    if (pages.readable(&out.error)) out.error = "this program was started without printing";
     return out;
   }
-  out.pages = static_cast<int>(pages.size());
+  out.pages = pages.size();
   bool noPrinter = !settings.pdf && gService->printers().empty();
   if (!settings.pdf && !noPrinter) {
-    PrintOutcome printed = gService->print(jobName, pages, settings);
+    PrintOutcome printed = gService->printEach(jobName, pages, settings);
     printed.pages = out.pages;
     return printed;
   }
@@ -272,7 +303,7 @@ PrintOutcome printPages(const PageImageQueue& queue, const std::string& jobName,
     return out;
   }
   out.file = pdfFileFor(folder, jobName);
-  if (!gService->writePdf(pdf.handle(), out.file, jobName, pages, &why)) {
+  if (!gService->writePdfEach(pdf.handle(), out.file, jobName, pages, &why)) {
     out.error = why;
     return out;
   }

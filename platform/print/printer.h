@@ -104,6 +104,26 @@ struct PrintOutcome {
   std::string message() const;
 };
 
+// The pages of a print job, read from the spool one at a time as the job takes them, so that a
+// job of any length holds one page in memory: the pages of a page-image queue, which must outlive
+// it.
+class JobPages {
+ public:
+  explicit JobPages(const PageImageQueue& queue) : queue_(&queue) {}
+  int size() const { return queue_->records(); }
+  // Page i (from 0) into `page`; false, with why naming the page and what is wrong with it, when
+  // its file is missing or damaged.
+  [[nodiscard]] bool load(int i, Page& page, std::string* why) const;
+  // Whether every page can be read, each read and dropped in turn: for a job that cannot be
+  // taken back once its first page has gone.
+  [[nodiscard]] bool readable(std::string* why) const;
+  // Every page, for a service that takes them all at once.
+  [[nodiscard]] bool loadAll(std::vector<Page>& pages, std::string* why) const;
+
+ private:
+  const PageImageQueue* queue_;
+};
+
 class PrintService {
  public:
   virtual ~PrintService() = default;
@@ -116,6 +136,14 @@ class PrintService {
   // closes and names `file` once it is whole; `file` is for messages only.
   virtual bool writePdf(int out, const std::filesystem::path& file, const std::string& title,
                         const std::vector<Page>& pages, std::string* why) = 0;
+  // The same two with the pages read as they are printed, which a service that draws one page
+  // at a time overrides to hold one page in memory. By default every page is read first and
+  // handed to print() or writePdf(); a page that cannot be read fails the job before any of it
+  // is printed, the reason naming the page.
+  virtual PrintOutcome printEach(const std::string& jobName, const JobPages& pages,
+                                 const PrinterSettings& settings);
+  virtual bool writePdfEach(int out, const std::filesystem::path& file, const std::string& title,
+                            const JobPages& pages, std::string* why);
 };
 
 // The service printing goes through; nullptr until a front-end installs one.

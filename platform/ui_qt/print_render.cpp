@@ -8,6 +8,7 @@
 #include <QPen>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <system_error>
 
 #include "platform/print/private_files.h"
@@ -172,50 +173,58 @@ QImage pageImage(const print::Page& page, int widthPixels) {
 
 namespace {
 
-bool writePdfTo(QIODevice& out, const QString& title, const std::vector<print::Page>& pages,
+// Page i of a job, or nullptr with why when it cannot be had; the page stays valid until the next
+// call.
+using PageAt = std::function<const print::Page*(size_t i, std::string* why)>;
+
+bool writePdfTo(QIODevice& out, const QString& title, size_t count, const PageAt& pageAt,
                 std::string* why) {
   auto refuse = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
-  if (pages.empty()) return refuse("there are no pages to write");
+  if (count == 0) return refuse("there are no pages to write");
+  const print::Page* pg = pageAt(0, why);
+  if (!pg) return false;
   QPdfWriter writer(&out);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("Quorvane"));
   writer.setResolution(kPdfDpi);
-  auto layoutOf = [](const print::Page& pg) {
-    QPageSize size(QSizeF(pg.width / 1000.0, pg.height / 1000.0), QPageSize::Inch, QString(),
+  auto layoutOf = [](const print::Page& page) {
+    QPageSize size(QSizeF(page.width / 1000.0, page.height / 1000.0), QPageSize::Inch, QString(),
                    QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
   };
-  writer.setPageLayout(layoutOf(pages.front()));
+  writer.setPageLayout(layoutOf(*pg));
   QPainter p;
   if (!p.begin(&writer)) return refuse("cannot write the PDF file");
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const print::Page& pg = pages[i];
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0) {
-      writer.setPageLayout(layoutOf(pg));
+      pg = pageAt(i, why);
+      if (!pg) {
+        p.end();
+        return false;
+      }
+      writer.setPageLayout(layoutOf(*pg));
       if (!writer.newPage()) {
         p.end();
         return refuse("cannot add a page to the PDF file");
       }
     }
     double s = kPdfDpi / 1000.0;
-    renderPage(p, pg, QRectF(0, 0, pg.width * s, pg.height * s));
+    renderPage(p, *pg, QRectF(0, 0, pg->width * s, pg->height * s));
   }
   if (!p.end()) return refuse("cannot finish the PDF file");
   return true;
 }
 
-}  // namespace
-
-bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
-                const std::vector<print::Page>& pages, std::string* why) {
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title, size_t count,
+                const PageAt& pageAt, std::string* why) {
   QFile device;
   std::string reason;
   if (!device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
     reason = "cannot write the PDF file";
-  } else if (writePdfTo(device, title, pages, &reason) && device.flush()) {
+  } else if (writePdfTo(device, title, count, pageAt, &reason) && device.flush()) {
     return true;
   }
   if (why) {
@@ -224,6 +233,26 @@ bool writePdfTo(int out, const std::filesystem::path& file, const QString& title
                           : reason + " " + file.string();
   }
   return false;
+}
+
+}  // namespace
+
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const std::vector<print::Page>& pages, std::string* why) {
+  return writePdfTo(
+      out, file, title, pages.size(),
+      [&](size_t i, std::string*) -> const print::Page* { return &pages[i]; }, why);
+}
+
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const print::JobPages& pages, std::string* why) {
+  print::Page page;
+  return writePdfTo(
+      out, file, title, static_cast<size_t>(pages.size()),
+      [&](size_t i, std::string* cause) -> const print::Page* {
+        return pages.load(static_cast<int>(i), page, cause) ? &page : nullptr;
+      },
+      why);
 }
 
 bool writePdfFile(const std::filesystem::path& file, const QString& title,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/print/page.h"
+#include "platform/print/printer.h"
 
 // Drawing pages with QPainter: one renderer for the screen, printers and PDF. A page is laid out
 // in thousandths of an inch; the renderer scales it uniformly onto whatever rectangle of the
@@ -48,6 +49,9 @@ QImage pageImage(const print::Page& page, int widthPixels);
 // its name for messages. False with the reason on failure.
 bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
                 const std::vector<print::Page>& pages, std::string* why);
+// The same with the pages read from the spool one at a time as they are drawn.
+bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
+                const print::JobPages& pages, std::string* why);
 // The same into a new file of that name (as print::NewFile makes one, replacing what is there).
 bool writePdfFile(const std::filesystem::path& file, const QString& title,
                   const std::vector<print::Page>& pages, std::string* why);

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/print_render.h"
@@ -88,11 +89,16 @@ std::vector<print::PrinterInfo> QtPrintService::printers() {
   return out;
 }
 
-print::PrintOutcome QtPrintService::print(const std::string& jobName,
-                                          const std::vector<print::Page>& pages,
-                                          const print::PrinterSettings& settings) {
+namespace {
+
+// Page i of a job, or nullptr with why when it cannot be had; the page stays valid until the next
+// call.
+using PageAt = std::function<const print::Page*(size_t i, std::string* why)>;
+
+print::PrintOutcome printJob(const std::string& jobName, size_t count, const PageAt& pageAt,
+                             const print::PrinterSettings& settings) {
   print::PrintOutcome out;
-  out.pages = static_cast<int>(pages.size());
+  out.pages = static_cast<int>(count);
   QPrinterInfo info = settings.device.empty()
                           ? QPrinterInfo::defaultPrinter()
                           : QPrinterInfo::printerInfo(QString::fromStdString(settings.device));
@@ -121,13 +127,19 @@ print::PrintOutcome QtPrintService::print(const std::string& jobName,
     return out;
   }
   double s = printer.resolution() / 1000.0;
-  for (size_t i = 0; i < pages.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    const print::Page* page = pageAt(i, &out.error);
+    if (!page) {
+      printer.abort();
+      p.end();
+      return out;
+    }
     if (i > 0 && !printer.newPage()) {
       p.end();
       out.error = "the printer " + out.printer + " stopped taking pages";
       return out;
     }
-    renderPage(p, pages[i], QRectF(0, 0, pages[i].width * s, pages[i].height * s));
+    renderPage(p, *page, QRectF(0, 0, page->width * s, page->height * s));
   }
   if (!p.end()) {
     out.error = "the printer " + out.printer + " did not finish the job";
@@ -137,8 +149,41 @@ print::PrintOutcome QtPrintService::print(const std::string& jobName,
   return out;
 }
 
+}  // namespace
+
+print::PrintOutcome QtPrintService::print(const std::string& jobName,
+                                          const std::vector<print::Page>& pages,
+                                          const print::PrinterSettings& settings) {
+  return printJob(
+      jobName, pages.size(),
+      [&](size_t i, std::string*) -> const print::Page* { return &pages[i]; }, settings);
+}
+
+print::PrintOutcome QtPrintService::printEach(const std::string& jobName,
+                                              const print::JobPages& pages,
+                                              const print::PrinterSettings& settings) {
+  // Once the printer has a page it cannot be taken back: a damaged report fails before any of
+  // it goes, each page read and dropped in turn, and read again as it is drawn.
+  print::PrintOutcome out;
+  if (!pages.readable(&out.error)) return out;
+  print::Page page;
+  return printJob(
+      jobName, static_cast<size_t>(pages.size()),
+      [&](size_t i, std::string* why) -> const print::Page* {
+        return pages.load(static_cast<int>(i), page, why) ? &page : nullptr;
+      },
+      settings);
+}
+
 bool QtPrintService::writePdf(int out, const std::filesystem::path& file, const std::string& title,
                               const std::vector<print::Page>& pages, std::string* why) {
+  return writePdfTo(out, file, QString::fromStdString(title), pages, why);
+}
+
+bool QtPrintService::writePdfEach(int out, const std::filesystem::path& file,
+                                  const std::string& title, const print::JobPages& pages,
+                                  std::string* why) {
+  // An unfinished PDF file is never kept, so a page that cannot be read just ends the writing.
   return writePdfTo(out, file, QString::fromStdString(title), pages, why);
 }
 

@@ -20,6 +20,11 @@ class QtPrintService : public print::PrintService {
                             const print::PrinterSettings& settings) override;
   bool writePdf(int out, const std::filesystem::path& file, const std::string& title,
                 const std::vector<print::Page>& pages, std::string* why) override;
+  // A job's pages read one at a time as they are drawn.
+  print::PrintOutcome printEach(const std::string& jobName, const print::JobPages& pages,
+                                const print::PrinterSettings& settings) override;
+  bool writePdfEach(int out, const std::filesystem::path& file, const std::string& title,
+                    const print::JobPages& pages, std::string* why) override;
 };
 
 // Makes the Qt service the one print::printService() returns, for the rest of the run, and plugs

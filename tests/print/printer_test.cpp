@@ -223,6 +223,73 @@ TEST(PrintPages, FailuresComeBackAsMessagesAndPrintNothing) {
   EXPECT_FALSE(printPages(t.queue, "X").ok);
 }
 
+// A service that draws one page at a time: it reads each page of the job as it comes to it and
+// keeps only its first text.
+class OnePageAtATime : public RecordingService {
+ public:
+  std::vector<std::string> drawn;
+  std::string failed;
+
+  PrintOutcome printEach(const std::string&, const JobPages& pages,
+                         const PrinterSettings&) override {
+    PrintOutcome out;
+    out.ok = draw(pages, &out.error);
+    return out;
+  }
+  bool writePdfEach(int, const fs::path&, const std::string&, const JobPages& pages,
+                    std::string* why) override {
+    return draw(pages, why);
+  }
+
+ private:
+  bool draw(const JobPages& pages, std::string* why) {
+    Page page;
+    for (int i = 0; i < pages.size(); ++i) {
+      if (!pages.load(i, page, why)) return false;
+      drawn.push_back(page.texts.empty() ? "" : page.texts.front().text);
+    }
+    return true;
+  }
+};
+
+TEST(PrintPages, AServiceThatDrawsAPageAtATimeReadsEachFromTheSpoolInTurn) {
+  Printing t;
+  OnePageAtATime service;
+  setPrintService(&service);
+  service.installed = {{"Office", "", true, CAP_COPIES}};
+  PrintOutcome out = printPages(t.queue, "CUSTOMERLIST");
+  ASSERT_TRUE(out.ok) << out.message();
+  EXPECT_EQ(out.pages, 3);
+  EXPECT_EQ(service.drawn, (std::vector<std::string>{"Page 1", "Page 2", "Page 3"}));
+  EXPECT_TRUE(service.jobs.empty()) << "the pages were never all read into one list";
+
+  service.installed.clear();  // no printer: a PDF, drawn the same way
+  service.drawn.clear();
+  out = printPages(t.queue, "CUSTOMERLIST");
+  ASSERT_TRUE(out.ok) << out.message();
+  EXPECT_TRUE(out.pdf);
+  EXPECT_EQ(service.drawn.size(), 3u);
+  EXPECT_EQ(entries(t.folder.path() / "Prints"), 1u);
+}
+
+TEST(PrintPages, APageGoneMissingInAJobDrawnAPageAtATimeIsNamedAndNoFileIsKept) {
+  Printing t;
+  OnePageAtATime service;
+  setPrintService(&service);
+  PageImageQueue broken = t.queue;
+  broken.put(2, PageImageEntry("p999998.qvp"));
+  PrintOutcome out = printPages(broken, "X");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.message().find("page 2 is missing or damaged"), std::string::npos) << out.message();
+  EXPECT_EQ(service.drawn, (std::vector<std::string>{"Page 1"}));
+  EXPECT_TRUE(fs::is_empty(t.folder.path() / "Prints")) << "the unfinished file is gone";
+
+  setPrintService(nullptr);
+  out = printPages(broken, "X");
+  EXPECT_NE(out.error.find("page 2 is missing or damaged"), std::string::npos)
+      << "a damaged report says so first, printing installed or not: " << out.error;
+}
+
 TEST(CurrentPrinter, CapabilitiesOfTheChosenPrinter) {
   Printing t;
   EXPECT_EQ(currentCapabilities(), kPdfCapabilities) << "no printer: PDF";

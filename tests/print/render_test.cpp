@@ -355,3 +355,21 @@ TEST(QtPrinting, PdfChosenWritesTheQueueIntoThePrintFolder) {
   setPrintFolder({});
   setPrintService(nullptr);
 }
+
+TEST(QtPrinting, APdfWhosePageWentMissingFailsNamingItAndLeavesNoFile) {
+  TempDir dir;
+  ui::installQtPrinting();
+  setPrintFolder(dir.path() / "Quorvane Prints");
+  PrinterSettings settings;
+  settings.pdf = true;
+  PageImageQueue q;
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(addPage(q, testPage()));
+  ASSERT_TRUE(deletePage(q.at(3)->view()));
+  PrintOutcome out = printPages(q, "CUSTOMERLIST", settings);
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.error.find("page 3 is missing or damaged"), std::string::npos) << out.error;
+  EXPECT_TRUE(fs::is_empty(dir.path() / "Quorvane Prints")) << "the unfinished file is gone";
+  discardPages(q);
+  setPrintFolder({});
+  setPrintService(nullptr);
+}
