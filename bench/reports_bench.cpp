@@ -1,7 +1,7 @@
 // The customer list at 10 000 and 100 000 customers: the whole report as the user runs it (the
-// progress window's ticks, the layout, a page file per finished page, the preview then
-// cancelled, which deletes them), beside the same reads written directly against SQLite (every
-// column of every customer in customer-number order), and the reads alone through the file
+// progress window's ticks, the layout, each finished page stored in the spool, the preview
+// then cancelled, which discards them), beside the same reads written directly against SQLite
+// (every column of every customer in customer-number order), and the reads alone through the file
 // driver's view, which tells the driver's share of the difference from the report's own.
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // The sales report at 1 000 and 10 000 invoices of two lines each: the whole report as the user
 // runs it (the progress window's ticks, the amounts of every line, the invoice groups with their
-// totals, a page file per finished page, the preview then cancelled), beside the same reads
-// written directly against SQLite (every invoice in file order with its customer, its lines and
-// their items), and the reads alone through the file driver's joined view.
+// totals, each finished page stored in the spool, the preview then cancelled), beside the same
+// reads written directly against SQLite (every invoice in file order with its customer, its lines
+// and their items), and the reads alone through the file driver's joined view.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // The statements of 1 000 customers with 20 000 receivables entries between them: PRSTATEMENTRPT
-// and STATEMENTRPT as the user runs them (the progress window's tick, the layout, a page file per
-// finished page, the job handed to the printer), beside the same reads written directly against
-// SQLite: every customer in customer-number order, and for each listed one its entries by the
-// receivables key.
+// and STATEMENTRPT as the user runs them (the progress window's tick, the layout, each finished
+// page stored in the spool, the job handed to the printer), beside the same reads written directly
+// against SQLite: every customer in customer-number order, and for each listed one its entries by
+// the receivables key.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

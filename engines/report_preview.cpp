@@ -162,7 +162,7 @@ class Preview {
 
   void setImage(int f, int page) {
     const print::PageImageEntry* e = queue_.at(page);
-    w_.control(f).image = e ? print::pageFile(e->view()).string() : std::string();
+    w_.control(f).image = e ? e->str() : std::string();
   }
 
   // The click region goes with the page under it: only visible pages react to clicks. It is

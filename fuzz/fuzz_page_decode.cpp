@@ -1,4 +1,4 @@
-// Page files come back from the spool folder, where anything may have happened to them: decoding
+// Pages come back from the spool, where anything may have happened to them: decoding
 // must refuse what it cannot read, never crash, and read back what it wrote.
 #include <cstddef>
 #include <cstdint>

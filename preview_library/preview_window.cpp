@@ -191,7 +191,7 @@ class Preview {
     pageBox_ = current_;
     w_.display(pageNo_);
     const print::PageImageEntry* e = queue_.at(current_);
-    w_.control(display_).image = e ? print::pageFile(e->view()).string() : std::string();
+    w_.control(display_).image = e ? e->str() : std::string();
     w_.display(display_);
   }
 

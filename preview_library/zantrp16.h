@@ -10,7 +10,7 @@
 //
 // The library has no copy of the platform: its calls into the run-time, the print layer and the
 // spool are bound when it is loaded to the program's own, so its window runs on the program's
-// run-time and its pages are the program's spool files (see the README). It keeps nothing
+// run-time and its pages are those of the program's spool (see the README). It keeps nothing
 // between calls.
 
 #include <cstdint>

@@ -36,30 +36,37 @@ QPen penFor(int widthMils, double scale) {
   return pen;
 }
 
-// Page files drawn on screen are read again only when they change: a preview repaints its
-// pages far more often than a report writes them.
+// Pages drawn on screen are loaded again only when they may have changed: a preview repaints
+// its pages far more often than a report makes them. A page of the spool never changes once
+// stored (its name is never given again), so it is kept by its entry; a page file of its own
+// is read again when the file is newer.
 struct CachedPage {
-  std::string path;
+  std::string image;
   std::filesystem::file_time_type time;
   print::Page page;
 };
 
-const print::Page* cachedPage(const std::string& path) {
+const print::Page* cachedPage(const std::string& image) {
   static std::deque<CachedPage> cache;
   constexpr size_t kKeep = 16;
-  std::error_code ec;
-  auto time = std::filesystem::last_write_time(path, ec);
-  if (ec) return nullptr;
+  std::string name(text::trim(image));
+  bool file = std::filesystem::path(name).is_absolute();
+  std::filesystem::file_time_type time{};
+  if (file) {
+    std::error_code ec;
+    time = std::filesystem::last_write_time(name, ec);
+    if (ec) return nullptr;
+  }
   for (auto it = cache.begin(); it != cache.end(); ++it) {
-    if (it->path == path) {
-      if (it->time == time) return &it->page;
+    if (it->image == name) {
+      if (!file || it->time == time) return &it->page;
       cache.erase(it);
       break;
     }
   }
   print::Page page;
-  if (!print::readPageFile(path, page, nullptr)) return nullptr;
-  cache.push_front(CachedPage{path, time, std::move(page)});
+  if (!print::loadPage(name, page, nullptr)) return nullptr;
+  cache.push_front(CachedPage{std::move(name), time, std::move(page)});
   if (cache.size() > kKeep) cache.pop_back();
   return &cache.front().page;
 }

@@ -18,9 +18,10 @@
 // device it is given, with fonts sized in the same scale, so that the same page looks the same
 // at every size.
 //
-// Image controls: an image control whose Control::image names a page file (print::isPageFile)
-// shows that page as a sheet of paper fitted into the control; paintImageControl() draws it for
-// the front-end, and any other picture file as well.
+// Image controls: an image control whose Control::image names a page (print::isPageFile: an
+// entry of the run's spool, or the path of a page file of its own) shows that page as a sheet of
+// paper fitted into the control; paintImageControl() draws it for the front-end, and any other
+// picture file as well.
 
 namespace qv::ui {
 
@@ -56,16 +57,16 @@ bool writePdfTo(int out, const std::filesystem::path& file, const QString& title
 bool writePdfFile(const std::filesystem::path& file, const QString& title,
                   const std::vector<print::Page>& pages, std::string* why);
 
-// What an image control shows in `area`: a page file drawn as a sheet of paper with a thin
+// What an image control shows in `area`: a page drawn as a sheet of paper with a thin
 // border, fitted into the area, or (fullWidth, for an image with a scroll bar) across the
 // area's whole width, scrolled up by scrollY pixels; any other file as a picture scaled to fit.
 // False when there is nothing to draw or it cannot be read: the caller leaves the area empty.
 bool paintImageControl(QPainter& p, const QRectF& area, const std::string& image,
                        bool fullWidth = false, double scrollY = 0);
-// The height in pixels a page file takes when drawn across `width` pixels (0 when it cannot be
+// The height in pixels a page takes when drawn across `width` pixels (0 when it cannot be
 // read), for the scroll range of a full-width image.
 double pageHeightAtWidth(const std::string& image, double width);
-// The size in inches of what an image control names: a page file its paper, any other picture
+// The size in inches of what an image control names: a page its paper, any other picture
 // at its own resolution. Empty when it cannot be read.
 QSizeF imageInches(const std::string& image);
 

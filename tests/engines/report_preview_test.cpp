@@ -56,12 +56,12 @@ class PreviewRun {
   std::unique_ptr<ui::Headless> ui_;
 };
 
-// The page an image control shows, read back from the page file it names (0: none).
+// The page an image control shows, loaded through the entry it names (0: none).
 int pageShown(const rt::Control& c) {
   if (c.image.empty()) return 0;
   print::Page p;
   std::string why;
-  if (!print::readPageFile(c.image, p, &why) || p.texts.empty()) {
+  if (!print::loadPage(c.image, p, &why) || p.texts.empty()) {
     ADD_FAILURE() << c.desc.name << " names no readable page: " << why;
     return -1;
   }
@@ -349,7 +349,8 @@ TEST(ReportPreview, PrintAnswersCompletedAndLeavesTheQueueAsItWas) {
   ASSERT_EQ(run.queue.records(), 3);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(run.queue.at(i)->str(), before[static_cast<size_t>(i - 1)]);
-    EXPECT_TRUE(std::filesystem::exists(print::pageFile(run.queue.at(i)->view())));
+    print::Page kept;
+    EXPECT_TRUE(print::loadPage(run.queue.at(i)->view(), kept)) << "the pages stay spooled";
   }
   EXPECT_EQ(PreviewQueue, nullptr);  // handed back
 }

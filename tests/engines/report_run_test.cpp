@@ -39,14 +39,8 @@ std::string code(int i) {
   return buf;
 }
 
-// Page files in the run's spool folder: what a run leaves behind.
-int spooled() {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(print::Spool::run().folder())) {
-    if (print::isPageFile(e.path().string())) ++n;
-  }
-  return n;
-}
+// Pages still held in the run's spool: what a run leaves behind.
+int spooled() { return static_cast<int>(print::Spool::run().livePages()); }
 
 class ReportRunTest : public ::testing::Test {
  protected:

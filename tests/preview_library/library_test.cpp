@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,7 +68,8 @@ TEST(Library, HoldsNoCopyOfThePlatform) {
   // printer settings among them.
   std::set<std::string> undefined = dynamicSymbols(false);
   for (const char* s : {"_ZN2qv2rt7Runtime7currentEv", "_ZN2qv5print14currentPrinterEv",
-                        "_ZN2qv5print10deletePageESt17basic_string_viewIcSt11char_traitsIcEE"}) {
+                        "_ZN2qv5print10deletePageESt17basic_string_viewIcSt11char_traitsIcEE",
+                        "_ZN2qv5print12discardPagesERNS_2rt5QueueINS_4TextILi80EEEEE"}) {
     EXPECT_TRUE(undefined.count(s)) << s << " is not taken from the program";
   }
 }
@@ -115,12 +115,12 @@ TEST(Library, ItsPreviewRunsOnTheProgramsRunTimeBesideTheProgramsWindows) {
   EXPECT_EQ(rt.windows().size(), 2u);
   EXPECT_EQ(mine->thread(), rt.thread(program));
   EXPECT_NE(theirs->thread(), mine->thread());
-  // The printer the program chose is the one the library names, and the pages it shows are the
-  // program's spool files.
+  // The printer the program chose is the one the library names, and the pages it shows are
+  // those of the program's spool, named by their entries.
   EXPECT_EQ(theirs->title(), "Report Preview   [Office on lp0]");
-  std::filesystem::path shown = theirs->control("?PAGEDISPLAY").image;
-  EXPECT_EQ(shown.parent_path(), print::Spool::run().folder());
-  EXPECT_EQ(support::firstText(shown.string()), "Page 1");
+  std::string shown = theirs->control("?PAGEDISPLAY").image;
+  EXPECT_EQ(shown, queue.at(1)->str());
+  EXPECT_EQ(support::firstText(shown), "Page 1");
 
   // The program's window goes on working while the preview waits, and the other way round.
   ui.activate(*mine);

@@ -347,8 +347,8 @@ TEST_F(Preview, OnTheReportsPrinterLeavesTheChosenPagesAndCopiesToTheCaller) {
   open(5);
   enter("?PAGESTOPRINT", "2-3,5");
   enter("?COPIES", "3");
-  std::filesystem::path first = print::pageFile(queue.at(1)->view());
-  std::filesystem::path fourth = print::pageFile(queue.at(4)->view());
+  std::string first = queue.at(1)->str();
+  std::string fourth = queue.at(4)->str();
   ui->press("?PRINTOPTIONS");
   dialog.choose(print::PrinterSettings{"Office", "", false, 1});
   ui->run();
@@ -356,8 +356,8 @@ TEST_F(Preview, OnTheReportsPrinterLeavesTheChosenPagesAndCopiesToTheCaller) {
   EXPECT_EQ(preview->result, zantrp::kPrinted);
   EXPECT_TRUE(printing.service.jobs.empty()) << "the caller prints";
   EXPECT_EQ(queued(), (std::vector<std::string>{"Page 2", "Page 3", "Page 5"}));
-  EXPECT_FALSE(std::filesystem::exists(first));
-  EXPECT_FALSE(std::filesystem::exists(fourth));
+  EXPECT_FALSE(support::spooled(first));
+  EXPECT_FALSE(support::spooled(fourth));
   EXPECT_EQ(preview->report.printer.copies, 3);
 }
 
@@ -365,7 +365,7 @@ TEST_F(Preview, OnAnotherPrinterPrintsTheChosenPagesInCompleteSetsAndEmptiesTheQ
   open(4);
   enter("?PAGESTOPRINT", "1,3-4");
   enter("?COPIES", "2");
-  std::filesystem::path third = print::pageFile(queue.at(3)->view());
+  std::string third = queue.at(3)->str();
   ui->press("?PRINTOPTIONS");
   // PDF makes no copies of its own.
   dialog.choose(print::PrinterSettings{"", "", true, 1});
@@ -379,7 +379,7 @@ TEST_F(Preview, OnAnotherPrinterPrintsTheChosenPagesInCompleteSetsAndEmptiesTheQ
   EXPECT_EQ(support::firstTexts(printing.service.jobs[0].pages),
             (std::vector<std::string>{"Page 1", "Page 3", "Page 4", "Page 1", "Page 3", "Page 4"}));
   EXPECT_TRUE(queue.empty());
-  EXPECT_FALSE(std::filesystem::exists(third));
+  EXPECT_FALSE(support::spooled(third));
   EXPECT_EQ(preview->report.printer.copies, 2);
 }
 

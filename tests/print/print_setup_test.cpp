@@ -189,8 +189,7 @@ TEST(PrintSetup, InstalledPrintingServesTheFrontEndsHooks) {
   img.fill(Qt::black);
   {
     QPainter p(&img);
-    EXPECT_TRUE(ui::paintImage(p, QRect(0, 0, 200, 260),
-                               QString::fromStdString(print::pageFile(q.at(1)->view()).string())));
+    EXPECT_TRUE(ui::paintImage(p, QRect(0, 0, 200, 260), QString::fromStdString(q.at(1)->str())));
     EXPECT_FALSE(ui::paintImage(p, QRect(0, 0, 200, 260), "nothing-here.qvp"));
   }
   EXPECT_EQ(img.pixel(100, 200), qRgb(255, 255, 255));

@@ -75,7 +75,7 @@ struct Printing {
     for (int i = 1; i <= 3; ++i) {
       Page p;
       p.text(1000, 1000, "Page " + std::to_string(i));
-      addPage(queue, p);
+      EXPECT_TRUE(addPage(queue, p));
     }
   }
   ~Printing() {
@@ -202,7 +202,7 @@ TEST(PrintPages, APrinterTakesTheJobUnlessPdfIsChosen) {
 
 TEST(PrintPages, FailuresComeBackAsMessagesAndPrintNothing) {
   Printing t;
-  // A page file that went missing.
+  // A page that is no longer in the spool.
   PageImageQueue broken = t.queue;
   broken.put(2, PageImageEntry("p999998.qvp"));
   PrintOutcome out = printPages(broken, "X");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -260,7 +261,7 @@ TEST(ImageControls, PageFilesArePaperAndPicturesArePictures) {
   TempDir dir;
   PageImageQueue q;
   ASSERT_TRUE(addPage(q, testPage()));
-  std::string page = pageFile(q.at(1)->view()).string();
+  std::string page = q.at(1)->str();  // the spool's entry, as a preview names its page
   QImage img(408, 528, QImage::Format_RGB32);
   img.fill(Qt::gray);
   {
@@ -291,6 +292,23 @@ TEST(ImageControls, PageFilesArePaperAndPicturesArePictures) {
   EXPECT_DOUBLE_EQ(ui::pageHeightAtWidth(page, 850), 1100);
   EXPECT_EQ(ui::pageHeightAtWidth(png.string(), 850), 0);
   discardPages(q);
+}
+
+// A page file of its own is named by its path and read again once it is rewritten; an entry
+// that the spool does not hold draws nothing.
+TEST(ImageControls, APageFileByItsPathIsReadAgainWhenItChanges) {
+  TempDir dir;
+  fs::path file = dir.path() / "own.qvp";
+  std::string why;
+  ASSERT_TRUE(writePageFile(file, testPage(), &why)) << why;
+  EXPECT_DOUBLE_EQ(ui::pageHeightAtWidth(file.string(), 850), 1100);
+  Page half = testPage();
+  half.height = 5500;
+  auto before = fs::last_write_time(file);
+  ASSERT_TRUE(writePageFile(file, half, &why)) << why;
+  fs::last_write_time(file, before + std::chrono::seconds(1));  // newer whatever the clock's step
+  EXPECT_DOUBLE_EQ(ui::pageHeightAtWidth(file.string(), 850), 550);
+  EXPECT_EQ(ui::pageHeightAtWidth("p999999.qvp", 850), 0);
 }
 
 TEST(ImageControls, FittingKeepsProportionsAndCentres) {

@@ -427,7 +427,7 @@ TEST_F(Statements, ARunOf300StatementsPreviewsJumpsAndPrintsARangeInTwoCopies) {
   ui().type("?PAGENO", "280");
   ui().key("?PAGENO", rt::KEY_ENTER);
   print::Page shown;
-  ASSERT_TRUE(print::readPageFile(ui().top().control("?PAGEDISPLAY").image, shown, nullptr));
+  ASSERT_TRUE(print::loadPage(ui().top().control("?PAGEDISPLAY").image, shown, nullptr));
   EXPECT_EQ(customersOf({shown}), (std::vector<std::string>{"C280"}));
   ui().type("?PAGESTOPRINT", "250-300");
   ui().type("?COPIES", "2");

@@ -36,6 +36,12 @@ inline std::string firstText(const std::string& entryOrFile) {
   return p.texts.front().text;
 }
 
+// Whether the page a queue entry names is still held by the run's spool.
+inline bool spooled(const std::string& entry) {
+  print::Page p;
+  return print::loadPage(entry, p);
+}
+
 // The first texts of a printed job's pages, in order.
 inline std::vector<std::string> firstTexts(const std::vector<print::Page>& pages) {
   std::vector<std::string> out;
