@@ -116,8 +116,11 @@ void BM_Server_PageFill_Driver(benchmark::State& state) {
   for (auto _ : state) {
     CUS->CUSTNUMBER = somewhere(n, rng);
     v.setAtValue();
+    // As the browse reads a page: in one statement.
+    v.readAhead(20);
     int rows = 0;
     while (rows < 20 && v.next() == files::kOk) ++rows;
+    v.readAhead(0);
     benchmark::DoNotOptimize(rows);
   }
 }

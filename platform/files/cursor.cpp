@@ -22,6 +22,11 @@ void Cursor::configure(Table* table, const ReadContext* context, int key, std::v
     }
   }
   prefixLength_ = prefix;
+  leadable_ = false;
+  if (key_ != kFileOrder && prefixLength_ == 0) {
+    const KeyDef& k = table_->def().keys[size_t(key_)];
+    leadable_ = k.components.size() > 1 || !k.unique;
+  }
   prefix_.clear();
   startKept_ = false;
   toStart();
@@ -47,17 +52,20 @@ void Cursor::setPrefix(std::vector<Datum> values) {
 void Cursor::toStart() {
   anchor_ = Anchor::Start;
   anchorKey_.clear();
+  lead_ = Lead::None;
   dropAhead();
 }
 
 void Cursor::toValue(std::vector<Datum> keyValues) {
   anchor_ = Anchor::Value;
   anchorKey_ = std::move(keyValues);
+  lead_ = leadable_ && !anchorKey_.empty() ? Lead::Held : Lead::None;
   dropAhead();
 }
 
 void Cursor::toRecord(std::vector<Datum> keyValues, int64_t id) {
   anchor_ = Anchor::Record;
+  lead_ = Lead::None;
   anchorKey_ = std::move(keyValues);
   anchorId_ = id;
   dropAhead();
@@ -121,6 +129,11 @@ Status Cursor::read(bool forward, Row& out) {
     scan.prefix = prefix_;
     scan.descending = !forward;
     scan.limit = readAhead_ > 0 ? readAhead_ : std::max(1, context_ ? context_->batch : 1);
+    // Only the file's own read-ahead reads a value's group first: a page asked for by its rows
+    // is read as asked, and reading one record at a time has nothing to spare.
+    if (readAhead_ > 0 || scan.limit == 1) lead_ = Lead::None;
+    if (lead_ == Lead::Held) scan.prefix = std::span<const Datum>(anchorKey_.data(), 1);
+    if (lead_ == Lead::Past) scan.limit = 1;
     switch (anchor_) {
       case Anchor::Start:
         break;
@@ -141,6 +154,19 @@ Status Cursor::read(bool forward, Row& out) {
     size_t n = 0;
     Status s = table_->scanInto(scan, rows_, n);
     if (!s.ok()) return s;
+    if (lead_ == Lead::Held && n < size_t(scan.limit)) {
+      // The group has ended: what follows it is one record, read now when the group gave none.
+      lead_ = Lead::Past;
+      if (n == 0) {
+        scan.prefix = prefix_;
+        scan.limit = 1;
+        s = table_->scanInto(scan, rows_, n);
+        if (!s.ok()) return s;
+        lead_ = Lead::None;
+      }
+    } else if (lead_ == Lead::Past) {
+      lead_ = Lead::None;
+    }
     if (n == 0) return Status::of(kNoRecord);
     if (anchor_ == Anchor::Start && prefixLength_ > 0 && context_->batch > 1) {
       startRows_.resize(n);

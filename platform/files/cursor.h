@@ -36,6 +36,13 @@ struct ReadContext {
 // record; after toValue() or toRecord() the next read returns the record at that point when there
 // is one, else its neighbour in the direction of the read; after a read, next and previous step
 // away from the record just read.
+//
+// With the file's read-ahead, a cursor put at a value of a key of more than one component (or of
+// a key that admits duplicates) reads the records that share the value's first component first,
+// a batch at a time, and once they are read the one record past them on its own: a customer's
+// entries found by its number, read until the number changes, cost one query for the entries
+// and one row past them, never a batch of the next customers' entries. The records come in the
+// same order as without it.
 class Cursor {
  public:
   Cursor() = default;
@@ -92,6 +99,12 @@ class Cursor {
   Anchor anchor_ = Anchor::Start;
   std::vector<Datum> anchorKey_;
   int64_t anchorId_ = 0;
+
+  // The reads after toValue (see above): Held while they are kept to the value's first
+  // component, Past once that range has been read to its end and one record past it is next.
+  enum class Lead { None, Held, Past };
+  Lead lead_ = Lead::None;
+  bool leadable_ = false;  // the key is one whose first component groups records
 
   void dropStale();
 

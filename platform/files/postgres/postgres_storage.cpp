@@ -189,6 +189,7 @@ class PgTable final : public Table {
   Status remove(int64_t id, const int64_t* expectedVersion) override;
   Status fetch(int64_t id, std::span<const int> columns, Row& out) override;
   Status scan(const Scan& scan, std::vector<Row>& out) override;
+  Status scanInto(const Scan& scan, std::vector<Row>& rows, size_t& n) override;
   Status count(int64_t& records) override;
   Status empty() override;
   Status rebuildKeys() override;
@@ -199,7 +200,9 @@ class PgTable final : public Table {
  private:
   std::string selectList(std::span<const int> columns) const;
   std::string gate() const;
-  Status readRows(const PGresult* r, std::span<const int> columns, std::vector<Row>& out) const;
+  // The records of a result into rows kept by the caller (see scanInto): rows[0..n).
+  void readRows(const PGresult* r, std::span<const int> columns, std::vector<Row>& rows,
+                size_t& n) const;
   const std::string& sqlFor(const std::string& cacheKey, const std::function<std::string()>& make);
 
   PgStorage& storage_;
@@ -723,31 +726,37 @@ const std::string& PgTable::sqlFor(const std::string& cacheKey,
   return it->second;
 }
 
-Status PgTable::readRows(const PGresult* r, std::span<const int> columns,
-                         std::vector<Row>& out) const {
-  const int n = PQntuples(r);
-  for (int i = 0; i < n; ++i) {
-    Row row;
-    row.id = std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
-    row.version = std::strtoll(PQgetvalue(r, i, 1), nullptr, 10);
-    row.values.reserve(columns.size());
+void PgTable::readRows(const PGresult* r, std::span<const int> columns, std::vector<Row>& rows,
+                       size_t& n) const {
+  n = size_t(PQntuples(r));
+  if (rows.size() < n) rows.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const int at = int(i);
+    Row& row = rows[i];
+    row.id = std::strtoll(PQgetvalue(r, at, 0), nullptr, 10);
+    row.version = std::strtoll(PQgetvalue(r, at, 1), nullptr, 10);
+    row.values.resize(columns.size());
     for (size_t c = 0; c < columns.size(); ++c) {
-      const char* v = PQgetvalue(r, i, int(c) + 2);
+      const int field = int(c) + 2;
+      const char* v = PQgetvalue(r, at, field);
+      Datum& d = row.values[c];
       switch (def_.columns[size_t(columns[c])].type) {
-        case ColumnType::Text:
-          row.values.emplace_back(std::string(v, size_t(PQgetlength(r, i, int(c) + 2))));
+        case ColumnType::Text: {
+          // Into the text the row held before, so that a kept row allocates nothing.
+          std::string* t = std::get_if<std::string>(&d);
+          if (!t) t = &d.emplace<std::string>();
+          t->assign(v, size_t(PQgetlength(r, at, field)));
           break;
+        }
         case ColumnType::Real:
-          row.values.emplace_back(std::strtod(v, nullptr));
+          d = std::strtod(v, nullptr);
           break;
         default:
-          row.values.emplace_back(int64_t(std::strtoll(v, nullptr, 10)));
+          d = int64_t(std::strtoll(v, nullptr, 10));
           break;
       }
     }
-    out.push_back(std::move(row));
   }
-  return {};
 }
 
 Status PgTable::insert(Row& row) {
@@ -868,12 +877,22 @@ Status PgTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
   if (!s.ok()) return s;
   if (PQntuples(r.get()) == 0) return Status::of(kNoRecord);
   std::vector<Row> rows;
-  s = readRows(r.get(), columns, rows);
-  if (s.ok()) out = std::move(rows.front());
-  return s;
+  size_t n = 0;
+  readRows(r.get(), columns, rows, n);
+  out = std::move(rows.front());
+  return {};
 }
 
 Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
+  std::vector<Row> rows;
+  size_t n = 0;
+  Status s = scanInto(sc, rows, n);
+  for (size_t i = 0; i < n; ++i) out.push_back(std::move(rows[i]));
+  return s;
+}
+
+Status PgTable::scanInto(const Scan& sc, std::vector<Row>& rows, size_t& n) {
+  n = 0;
   std::span<const int> columns =
       sc.columns.empty() ? std::span<const int>(allColumns_) : sc.columns;
   const bool fileOrder = sc.key == kFileOrder;
@@ -886,9 +905,9 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
   cacheKey += ":" + std::to_string(prefix) + (sc.hasBound ? (sc.inclusive ? "I" : "X") : "-") +
               (sc.descending ? "D" : "A") + std::to_string(sc.limit);
   const std::string& sql = sqlFor(cacheKey, [&] {
-    int n = 1;
+    int next = 1;
     auto param = [&](int column) {
-      std::string s = "$" + std::to_string(n++);
+      std::string s = "$" + std::to_string(next++);
       if (def_.columns[size_t(column)].type == ColumnType::Text) s += " COLLATE \"C\"";
       return s;
     };
@@ -905,7 +924,7 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
         rhs += param(comps[i]) + ",";
       }
       lhs += "\"_id\"";
-      rhs += "$" + std::to_string(n++);
+      rhs += "$" + std::to_string(next++);
       const char* op = sc.descending ? (sc.inclusive ? "<=" : "<") : (sc.inclusive ? ">=" : ">");
       if (!where.empty()) where += " AND ";
       where += prefix == comps.size() ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
@@ -930,7 +949,8 @@ Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
   Result r = storage_.run(sql, p);
   Status s = storage_.check(r, def_.label);
   if (!s.ok()) return s;
-  return readRows(r.get(), columns, out);
+  readRows(r.get(), columns, rows, n);
+  return {};
 }
 
 Status PgTable::count(int64_t& records) {

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/files/cursor.h"
 #include "platform/files/location/data_location.h"
@@ -45,6 +50,24 @@ Row item(std::string code, std::string name, int64_t qty = 0, int64_t day = 0) {
 }
 
 std::string text(const Row& r, size_t i) { return std::get<std::string>(r.values[i]); }
+
+// Items grouped by day in the day key: none on day 1, two on day 2, three, four, none on day 5,
+// one on day 6, added out of order.
+void fillDays(Table& t) {
+  for (auto [code, day] : std::vector<std::pair<const char*, int64_t>>{{"D3", 4},
+                                                                       {"B2", 2},
+                                                                       {"C1", 3},
+                                                                       {"F1", 6},
+                                                                       {"D1", 4},
+                                                                       {"C3", 3},
+                                                                       {"B1", 2},
+                                                                       {"D4", 4},
+                                                                       {"C2", 3},
+                                                                       {"D2", 4}}) {
+    Row r = item(code, "n", 0, day);
+    ASSERT_TRUE(t.insert(r).ok());
+  }
+}
 
 class StorageTest : public ::testing::TestWithParam<Engine> {
  protected:
@@ -519,6 +542,137 @@ TEST_P(StorageTest, KeyOrderAgreesWithTheProgramsKeyTextRule) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, qv::testing::allEngines(),
                          [](const auto& info) { return qv::testing::engineName(info); });
+
+// Reading from a value with read-ahead takes the value's group (its first key component) first:
+// whatever the group's size and the direction, the records come as read one at a time.
+TEST_P(StorageTest, AValuesGroupReadFirstGivesTheRecordsOfReadingOneAtATime) {
+  auto t = openTable();
+  fillDays(*t);
+  auto readFrom = [&](int batch, int64_t day, const char* code, std::string_view moves) {
+    ReadContext ctx;
+    ctx.batch = batch;
+    Cursor c;
+    c.configure(t.get(), &ctx, 2, {0});
+    c.toValue({Datum(day), Datum(std::string(code))});
+    std::vector<std::string> got;
+    Row r;
+    for (char m : moves) {
+      Status s = m == 'n' ? c.next(r) : c.previous(r);
+      got.push_back(s.ok() ? text(r, 0) : s.code == kNoRecord ? "-" : "error");
+    }
+    return got;
+  };
+  const std::string forward(16, 'n'), backward(16, 'p');
+  for (int64_t day = 1; day <= 7; ++day) {
+    SCOPED_TRACE(day);
+    EXPECT_EQ(readFrom(3, day, "", forward), readFrom(1, day, "", forward));
+    EXPECT_EQ(readFrom(3, day, "zz", backward), readFrom(1, day, "zz", backward));
+    EXPECT_EQ(readFrom(3, day, "", "nnnnpnnnnnpp"), readFrom(1, day, "", "nnnnpnnnnnpp"));
+    EXPECT_EQ(readFrom(3, day, "", "pnnnnnnnnnnn"), readFrom(1, day, "", "pnnnnnnnnnnn"));
+  }
+}
+
+// One read of a table as a cursor asked for it: the key components held equal, the records
+// asked for and the records it gave.
+struct Query {
+  size_t held = 0;
+  int limit = 0;
+  size_t rows = 0;
+  bool operator==(const Query&) const = default;
+};
+void PrintTo(const Query& q, std::ostream* os) {
+  *os << "{held " << q.held << ", limit " << q.limit << ", rows " << q.rows << "}";
+}
+
+// A table that passes every call to another and keeps the reads asked of it.
+class QueryLog final : public Table {
+ public:
+  explicit QueryLog(Table& real) : real_(real) {}
+  std::vector<Query> queries;
+
+  const TableDef& def() const override { return real_.def(); }
+  Access access() const override { return real_.access(); }
+  Status insert(Row& row) override { return real_.insert(row); }
+  Status update(Row& row, const int64_t* expected, const std::vector<int>* columns) override {
+    return real_.update(row, expected, columns);
+  }
+  Status remove(int64_t id, const int64_t* expected) override { return real_.remove(id, expected); }
+  Status fetch(int64_t id, std::span<const int> columns, Row& out) override {
+    return real_.fetch(id, columns, out);
+  }
+  Status scan(const Scan& sc, std::vector<Row>& out) override {
+    const size_t before = out.size();
+    Status s = real_.scan(sc, out);
+    queries.push_back({sc.prefix.size(), sc.limit, out.size() - before});
+    return s;
+  }
+  Status scanInto(const Scan& sc, std::vector<Row>& rows, size_t& n) override {
+    Status s = real_.scanInto(sc, rows, n);
+    queries.push_back({sc.prefix.size(), sc.limit, n});
+    return s;
+  }
+  Status count(int64_t& records) override { return real_.count(records); }
+  Status empty() override { return real_.empty(); }
+  Status rebuildKeys() override { return real_.rebuildKeys(); }
+
+ private:
+  Table& real_;
+};
+
+// What a value's entries cost, read as the statements read a customer's: from the value until
+// its group ends, then `more` records beyond, three read ahead.
+struct GroupCase {
+  const char* name;
+  int64_t day;
+  int more;
+  std::vector<Query> queries;
+};
+
+class GroupReadTest : public ::testing::TestWithParam<std::tuple<Engine, GroupCase>> {
+ protected:
+  void SetUp() override {
+    QV_SKIP_UNLESS_AVAILABLE(place);
+    ASSERT_TRUE(openDataLocation(place.location(), storage).ok());
+    ASSERT_TRUE(storage->create(def).ok());
+    ASSERT_TRUE(storage->open(def, Access::Shared, table).ok());
+  }
+  DataPlace place{std::get<0>(GetParam())};
+  TableDef def = itemsDef();
+  std::unique_ptr<Storage> storage;
+  std::unique_ptr<Table> table;
+};
+
+TEST_P(GroupReadTest, TheGroupIsReadInBatchesAndTheRecordPastItAlone) {
+  const GroupCase& g = std::get<1>(GetParam());
+  fillDays(*table);
+  QueryLog log(*table);
+  ReadContext ctx;
+  ctx.batch = 3;
+  Cursor c;
+  c.configure(&log, &ctx, 2, {0, 3});
+  c.toValue({Datum(g.day), Datum(std::string())});
+  Row r;
+  Status s;
+  while ((s = c.next(r)).ok() && std::get<int64_t>(r.values[1]) == g.day) {
+  }
+  for (int i = 0; i < g.more && s.ok(); ++i) s = c.next(r);
+  EXPECT_EQ(log.queries, g.queries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, GroupReadTest,
+    ::testing::Combine(
+        qv::testing::allEngines(),
+        ::testing::Values(
+            GroupCase{"NoRecordOfTheValue", 1, 0, {{1, 3, 0}, {0, 1, 1}}},
+            GroupCase{"FewerThanABatch", 2, 0, {{1, 3, 2}, {0, 1, 1}}},
+            GroupCase{"ExactlyABatch", 3, 0, {{1, 3, 3}, {1, 3, 0}, {0, 1, 1}}},
+            GroupCase{"MoreThanABatch", 4, 0, {{1, 3, 3}, {1, 3, 1}, {0, 1, 1}}},
+            GroupCase{"TheLastValue", 6, 0, {{1, 3, 1}, {0, 1, 0}}},
+            GroupCase{"APassGoesOnInBatches", 2, 4, {{1, 3, 2}, {0, 1, 1}, {0, 3, 3}, {0, 3, 3}}})),
+    [](const auto& info) {
+      return qv::testing::engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace qv::files
