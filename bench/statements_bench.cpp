@@ -65,7 +65,7 @@ void BM_StatementsReport(benchmark::State& state) {
 }
 
 // The run's reads alone, through the file driver: the customers in key order, and each one's
-// entries from its first by the receivables key, both files read ahead as the run reads them.
+// entries from its first by the receivables key, the customers read ahead as the run reads them.
 void BM_StatementsReadsThroughTheDriver(benchmark::State& state) {
   const int64_t n = state.range(0);
   databases().use(n);
@@ -75,7 +75,6 @@ void BM_StatementsReadsThroughTheDriver(benchmark::State& state) {
   const files::Key& byCustomer = RECEIVE.key("REC:RECCUSTNOKEY");
   for (auto _ : state) {
     CUSTOMER.send("QUICKSCAN=on");
-    RECEIVE.send("QUICKSCAN=on");
     int64_t read = 0;
     CUSTOMER.set(byNumber);
     while (CUSTOMER.next() == files::kOk) {
@@ -84,7 +83,6 @@ void BM_StatementsReadsThroughTheDriver(benchmark::State& state) {
       RECEIVE.setAtValue(byCustomer);
       while (RECEIVE.next() == files::kOk && REC->CUSTNUMBER == CUS->CUSTNUMBER) ++read;
     }
-    RECEIVE.send("QUICKSCAN=off");
     CUSTOMER.send("QUICKSCAN=off");
     if (read != n * kEntriesPerCustomer) state.SkipWithError("the entries were not all read");
   }

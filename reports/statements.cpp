@@ -284,8 +284,7 @@ ReportConfig statementRun(Kind kind, StatementAmounts& a, int32_t& copies) {
   } else {
     c.files = {&data::CUSTOMER, &data::RECEIVE};
   }
-  // A customer's entries are read as one group (its number's), then the one entry past them.
-  c.quickScan = {&data::CUSTOMER, &data::RECEIVE};
+  c.quickScan = {&data::CUSTOMER};
   c.globals = {{"STMTDATE", cellOf(STMTDATE)}};
   c.variables = {{"CURRCHARGES", cellOf(a.CURRCHARGES)},
                  {"CUSTTOTAL", cellOf(a.CUSTTOTAL)},
