@@ -273,9 +273,9 @@ std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b,
 
 int ReportPrinter::detailIndex(std::string_view name) const {
   if (name.empty()) return 0;
-  std::string key = text::upperAscii(name);
+  // Reports that choose their band by name do so for every row: nothing is copied to compare.
   for (size_t i = 0; i < layout_.details.size(); ++i) {
-    if (text::upperAscii(layout_.details[i].name) == key) return static_cast<int>(i);
+    if (text::sameName(layout_.details[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

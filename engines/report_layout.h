@@ -167,7 +167,8 @@ class ReportNames {
 class PageSink {
  public:
   virtual ~PageSink() = default;
-  // False, with the reason, when the page could not be kept.
+  // False, with the reason, when the page could not be kept. The page is the printer's, written
+  // over for the next one: a sink keeps what it needs of it before it returns.
   virtual bool take(const print::Page& page, std::string* why) = 0;
 };
 
