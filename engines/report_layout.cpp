@@ -273,9 +273,9 @@ std::unique_ptr<ReportPrinter::Band> ReportPrinter::resolve(const ReportBand& b,
 
 int ReportPrinter::detailIndex(std::string_view name) const {
   if (name.empty()) return 0;
-  std::string key = text::upperAscii(name);
+  // Reports that choose their band by name do so for every row: nothing is copied to compare.
   for (size_t i = 0; i < layout_.details.size(); ++i) {
-    if (text::upperAscii(layout_.details[i].name) == key) return static_cast<int>(i);
+    if (text::sameName(layout_.details[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -310,7 +310,7 @@ void ReportPrinter::print(int detailIndex) {
       if (groups_[g]->header) needed += groups_[g]->header->at.h;
     }
     const print::Rect& area = layout_.detailArea;
-    if (page_ && placedOnPage_ && y_ + needed > area.y + area.h && needed <= area.h) endPage();
+    if (pageOpen_ && placedOnPage_ && y_ + needed > area.y + area.h && needed <= area.h) endPage();
     if (failed()) return;
     openGroups(breakAt);
   }
@@ -375,7 +375,7 @@ void ReportPrinter::finish() {
 
 void ReportPrinter::room(int height) {
   const print::Rect& area = layout_.detailArea;
-  if (!page_) {
+  if (!pageOpen_) {
     beginPage();
   } else if (placedOnPage_ && y_ + height > area.y + area.h) {
     endPage();
@@ -394,9 +394,12 @@ void ReportPrinter::placeBand(Band& b) {
 }
 
 void ReportPrinter::beginPage() {
-  page_ = std::make_unique<print::Page>();
-  page_->width = layout_.pageWidth;
-  page_->height = layout_.pageHeight;
+  page_.width = layout_.pageWidth;
+  page_.height = layout_.pageHeight;
+  page_.frames.clear();
+  page_.lines.clear();
+  texts_ = 0;
+  pageOpen_ = true;
   ++pageNumber_;
   y_ = layout_.detailArea.y;
   placedOnPage_ = false;
@@ -404,36 +407,56 @@ void ReportPrinter::beginPage() {
 }
 
 void ReportPrinter::endPage() {
-  if (!page_) return;
+  if (!pageOpen_) return;
   if (pageFooter_) draw(*pageFooter_, pageFooter_->at.x, pageFooter_->at.y);
-  std::unique_ptr<print::Page> page = std::move(page_);
+  pageOpen_ = false;
   placedOnPage_ = false;
+  // Runs left over from a fuller page are no part of this one.
+  page_.texts.resize(texts_);
   std::string why;
   if (failed()) return;
-  if (!sink_.take(*page, &why)) {
+  if (!sink_.take(page_, &why)) {
     error_ = why.empty() ? "page " + std::to_string(pageNumber_) + " could not be kept" : why;
     return;
   }
   ++finished_;
 }
 
+print::TextRun& ReportPrinter::nextText() {
+  if (texts_ == page_.texts.size()) page_.texts.emplace_back();
+  return page_.texts[texts_++];
+}
+
 void ReportPrinter::draw(const Band& b, int x, int y) {
   for (const Placed& p : b.fields) {
     int px = x + p.x, py = y + p.y;
-    std::string s;
+    if (p.kind == FieldKind::Line) {
+      page_.line(px, py, px + p.w, py + p.h, p.lineWidth);
+      continue;
+    }
+    // The text is formatted straight into the run that shows it.
+    print::TextRun& run = nextText();
+    std::string& s = run.text;
     switch (p.kind) {
       case FieldKind::Line:
-        page_->line(px, py, px + p.w, py + p.h, p.lineWidth);
-        continue;
+        break;
       case FieldKind::Text:
         s = p.text;
         break;
       case FieldKind::Variable:
-        s = p.picture ? p.picture->format(p.cell) : p.cell.text();
+        if (p.picture) {
+          p.picture->format(p.cell, s);
+        } else {
+          s = p.cell.text();
+        }
         break;
       case FieldKind::PageNumber: {
         Long n = pageNumber_;
-        s = p.picture ? p.picture->format(cellOf(n)) : std::to_string(n);
+        if (p.picture) {
+          p.picture->format(cellOf(n), s);
+        } else {
+          s = std::to_string(n);
+        }
         break;
       }
       case FieldKind::Total: {
@@ -448,13 +471,22 @@ void ReportPrinter::draw(const Band& b, int x, int y) {
         double real = sum.toReal();
         Cell c = scaled ? Cell{Kind::Decimal, true, 18, static_cast<int16_t>(places), &raw}
                         : Cell{Kind::Real, true, 0, 0, &real};
-        s = p.picture ? p.picture->format(c) : sum.toString();
+        if (p.picture) {
+          p.picture->format(c, s);
+        } else {
+          s = sum.toString();
+        }
         break;
       }
     }
     // Nothing to draw: a blank value leaves no text behind on the page.
-    if (blank(s)) continue;
-    page_->text(px, py, std::move(s), p.font, p.align, p.w, p.h);
+    if (blank(s)) {
+      --texts_;
+      continue;
+    }
+    run.box = print::Rect{px, py, p.w, p.h};
+    run.font = p.font;
+    run.align = p.align;
   }
 }
 

@@ -167,7 +167,8 @@ class ReportNames {
 class PageSink {
  public:
   virtual ~PageSink() = default;
-  // False, with the reason, when the page could not be kept.
+  // False, with the reason, when the page could not be kept. The page is the printer's, written
+  // over for the next one: a sink keeps what it needs of it before it returns.
   virtual bool take(const print::Page& page, std::string* why) = 0;
 };
 
@@ -202,7 +203,7 @@ class ReportPrinter {
 
   int pageNumber() const { return pageNumber_; }  // of the page in progress or the last one
   int pagesFinished() const { return finished_; }
-  bool pageOpen() const { return page_ != nullptr; }
+  bool pageOpen() const { return pageOpen_; }
   int detailsPrinted() const { return detailCount_; }
   // A page that the sink could not keep: printing stops there, and this says why.
   bool failed() const { return !error_.empty(); }
@@ -221,6 +222,7 @@ class ReportPrinter {
   void placeBand(Band& b);
   void beginPage();
   void draw(const Band& b, int x, int y);
+  print::TextRun& nextText();
   void openGroups(size_t from);
   void closeGroups(size_t from);
   void snapshot();
@@ -231,7 +233,11 @@ class ReportPrinter {
   std::vector<std::unique_ptr<Band>> details_;
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<std::unique_ptr<Total>> totals_;
-  std::unique_ptr<print::Page> page_;
+  // The page in progress. Its runs are kept from page to page and written over, so that their
+  // texts reuse their storage; texts_ of them belong to the page in progress.
+  print::Page page_;
+  size_t texts_ = 0;
+  bool pageOpen_ = false;
   int y_ = 0;                  // where the next band goes on the page in progress
   bool placedOnPage_ = false;  // a band is on the page in progress
   bool groupsOpen_ = false;

@@ -1,7 +1,8 @@
 // Feeds arbitrary pictures and typed texts through the value layer: parse the picture, deformat
 // the text into a cell of every kind, format the result again. Beyond "no crash, no sanitizer
 // report" it checks the promises callers rely on: a refused text leaves the target as it was,
-// a formatted value has the picture's width, and texts stay canonical.
+// a formatted value has the picture's width and shows as its own text would, and texts stay
+// canonical.
 //
 // Input: the picture, a newline, the text. Without a newline the whole input is tried as a
 // picture and as a number.
@@ -69,6 +70,16 @@ void exercisePicture(const qv::Picture& p, std::string_view typed) {
       check(std::memcmp(before.data(), cell.ptr, before.size()) == 0);
     }
     std::string shown = p.format(cell);
+    std::string into(100, 'x');
+    p.format(cell, into);
+    check(into == shown);
+    // Whole numbers and decimals take a quicker way than the general one, which their own
+    // text takes: both must show alike.
+    if (p.type() == qv::Picture::Type::Number && cell.kind != qv::Kind::Text &&
+        cell.kind != qv::Kind::Real) {
+      qv::Text<64> written(cell.text());
+      check(p.format(qv::cellOf(written)) == shown);
+    }
     if (p.type() == qv::Picture::Type::Text)
       check(qv::text::charCount(shown) <= p.width());
     else

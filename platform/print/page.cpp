@@ -1,5 +1,6 @@
 #include "platform/print/page.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -34,9 +35,15 @@ constexpr int64_t kMaxCoordinate = 1 << 24;  // about 400 metres of paper
 
 enum FontFlags : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4 };
 
+// Writes into a buffer sized beforehand for the most the page can take, so that no byte
+// checks for room; finish() cuts it to what was written.
 class Writer {
  public:
-  void byte(uint8_t b) { out_.push_back(static_cast<char>(b)); }
+  Writer(std::string& out, size_t most) : out_(out) {
+    out_.resize(most);
+    p_ = out_.data();
+  }
+  void byte(uint8_t b) { *p_++ = static_cast<char>(b); }
   void varint(uint64_t v) {
     while (v >= 0x80) {
       byte(static_cast<uint8_t>(v | 0x80));
@@ -50,7 +57,8 @@ class Writer {
   }
   void string(std::string_view s) {
     varint(s.size());
-    out_.append(s);
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
   }
   void rect(const Rect& r) {
     signedInt(r.x);
@@ -58,11 +66,15 @@ class Writer {
     signedInt(r.w);
     signedInt(r.h);
   }
-  std::string take() { return std::move(out_); }
+  void finish() { out_.resize(static_cast<size_t>(p_ - out_.data())); }
 
  private:
-  std::string out_;
+  std::string& out_;
+  char* p_ = nullptr;
 };
+
+// The most bytes a variable-length integer of 64 bits takes.
+constexpr size_t kMaxVarint = 10;
 
 class Reader {
  public:
@@ -146,22 +158,42 @@ uint8_t fontFlags(const Font& f) {
 }  // namespace
 
 std::string encodePage(const Page& page) {
-  Writer w;
+  std::string out;
+  encodePage(page, out);
+  return out;
+}
+
+void encodePage(const Page& page, std::string& out) {
+  // Most texts of a page share two or three fonts: each is written once. A run mostly has the
+  // font of the run before it, which is looked at first.
+  std::vector<const Font*> fonts;
+  std::vector<size_t> fontOf;
+  fontOf.reserve(page.texts.size());
+  size_t last = 0;
+  size_t most = 4 + 1 + 2 * kMaxVarint + 3 * kMaxVarint;
+  for (const TextRun& t : page.texts) {
+    size_t i = last;
+    if (i >= fonts.size() || !(*fonts[i] == t.font)) {
+      i = 0;
+      while (i < fonts.size() && !(*fonts[i] == t.font)) ++i;
+      if (i == fonts.size()) {
+        fonts.push_back(&t.font);
+        most += 2 * kMaxVarint + 1 + t.font.name.size();
+      }
+      last = i;
+    }
+    fontOf.push_back(i);
+    most += 7 * kMaxVarint + 1 + t.text.size();
+  }
+  most += kMaxVarint + page.frames.size() * (5 * kMaxVarint + 1);
+  most += kMaxVarint + page.lines.size() * (5 * kMaxVarint);
+
+  Writer w(out, most);
   for (char c : kMagic) w.byte(static_cast<uint8_t>(c));
   w.byte(kPageFormatVersion);
   w.signedInt(page.width);
   w.signedInt(page.height);
 
-  // Most texts of a page share two or three fonts: each is written once.
-  std::vector<const Font*> fonts;
-  std::vector<size_t> fontOf;
-  fontOf.reserve(page.texts.size());
-  for (const TextRun& t : page.texts) {
-    size_t i = 0;
-    while (i < fonts.size() && !(*fonts[i] == t.font)) ++i;
-    if (i == fonts.size()) fonts.push_back(&t.font);
-    fontOf.push_back(i);
-  }
   w.varint(fonts.size());
   for (const Font* f : fonts) {
     w.string(f->name);
@@ -191,7 +223,7 @@ std::string encodePage(const Page& page) {
     w.byte(static_cast<uint8_t>(t.align));
     w.string(t.text);
   }
-  return w.take();
+  w.finish();
 }
 
 bool decodePage(std::string_view bytes, Page& page, std::string* why) {
@@ -264,7 +296,10 @@ bool writePageFile(const std::filesystem::path& file, const Page& page, std::str
   NewFile out;
   std::string reason;
   std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  if (!out.create(folder, false, &reason) || !out.write(encodePage(page), &reason) ||
+  // One buffer for every page the program writes: pages are written one at a time.
+  thread_local std::string bytes;
+  encodePage(page, bytes);
+  if (!out.create(folder, false, &reason) || !out.write(bytes, &reason) ||
       out.keepAs(file.filename().string(), true, &reason) != NewFile::Kept::Yes) {
     if (why) *why = "cannot write the page file " + file.string() + ": " + reason;
     return false;

@@ -82,6 +82,9 @@ struct Page {
 constexpr uint8_t kPageFormatVersion = 1;
 
 std::string encodePage(const Page& page);
+// The same into `out` (replacing what it held), so that a caller encoding page after page
+// reuses one buffer.
+void encodePage(const Page& page, std::string& out);
 // False, with the reason in *why and `page` unchanged, for anything that is not a whole page
 // file of a version this program reads.
 bool decodePage(std::string_view bytes, Page& page, std::string* why);

@@ -246,7 +246,8 @@ bool Spool::open(std::string* why) {
 
 bool Spool::store(const Page& page, PageImageEntry& entry, std::string* why) {
   if (fd_ < 0 && !open(why)) return false;
-  std::string bytes = encodePage(page);
+  std::string& bytes = encoded_;
+  encodePage(page, bytes);
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
     return refuse(why, "the page is too large to print");
   }

@@ -95,6 +95,7 @@ class Spool {
   std::deque<Slot> slots_;
   size_t live_ = 0;
   uint64_t block_ = 4096;
+  std::string encoded_;  // the page being stored, kept so that a run encodes into one buffer
 };
 
 // The same on the run's spool.

@@ -1,6 +1,8 @@
 #include "platform/values/picture.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -10,6 +12,21 @@ constexpr int kMaxNumberWidth = 64;
 constexpr int kMaxPatternDigits = 18;
 constexpr int kDateWidth = 8;  // mm/dd/yy
 constexpr int kTimeWidth = 7;  // hh:mmAM
+constexpr int kMaxExactScale = 18;
+
+// 10^0 .. 10^36: every power formatExact scales by.
+constexpr auto kPow10 = [] {
+  struct Table {
+    Int128 v[37];
+    constexpr Int128 operator[](int i) const { return v[i]; }
+  } t{};
+  Int128 p = 1;
+  for (Int128& x : t.v) {
+    x = p;
+    p *= 10;
+  }
+  return t;
+}();
 
 bool fail(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
@@ -80,6 +97,23 @@ int placesKept(const Cell& c) {
 const char* const kMonthNames[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
+
+// The digits of `a` with `places` of them after a point, written backwards from `end`, and
+// at least one before the point; returns where they begin.
+template <class U>
+char* writeBody(U a, int places, char* end) {
+  char* p = end;
+  for (int i = 0; i < places; ++i) {
+    *--p = static_cast<char>('0' + static_cast<int>(a % 10));
+    a /= 10;
+  }
+  if (places > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(a % 10));
+    a /= 10;
+  } while (a != 0);
+  return p;
+}
 
 }  // namespace
 
@@ -170,26 +204,126 @@ std::optional<Picture> Picture::parse(std::string_view written, std::string* err
 }
 
 std::string Picture::format(const Cell& value) const {
+  std::string out;
+  format(value, out);
+  return out;
+}
+
+void Picture::format(const Cell& value, std::string& out) const {
   switch (type_) {
     case Type::Text: {
+      if (value.kind == Kind::Text) {
+        std::string_view t = text::view(static_cast<const char*>(value.ptr), value.storageBytes());
+        // No more bytes than the width is no more characters either.
+        if (width_ != 0 && t.size() > static_cast<size_t>(width_))
+          t = t.substr(0, text::prefixBytes(t, width_));
+        out.assign(text::trimRight(t));
+        return;
+      }
       std::string t = value.text();
-      if (width_ == 0) return std::string(text::trimRight(t));
-      // Cutting a number's text would show a different number.
-      if (value.kind != Kind::Text && text::charCount(t) > width_)
-        return std::string(static_cast<size_t>(width_), '#');
-      return std::string(
-          text::trimRight(std::string_view(t).substr(0, text::prefixBytes(t, width_))));
+      if (width_ == 0) {
+        out.assign(text::trimRight(t));
+      } else if (text::charCount(t) > width_) {
+        // Cutting a number's text would show a different number.
+        out.assign(static_cast<size_t>(width_), '#');
+      } else {
+        out.assign(text::trimRight(t));
+      }
+      return;
     }
     case Type::Number:
-      return formatNumber(value);
+      if (!formatExact(value, out)) out = formatNumber(value);
+      return;
     case Type::Date:
-      return formatDate(value);
+      out = formatDate(value);
+      return;
     case Type::Time:
-      return formatTime(value);
+      out = formatTime(value);
+      return;
     case Type::Pattern:
-      return formatPattern(value);
+      out = formatPattern(value);
+      return;
   }
-  return std::string();
+  out.clear();
+}
+
+bool Picture::formatExact(const Cell& value, std::string& out) const {
+  Int128 v = 0;
+  int scale = 0;
+  switch (value.kind) {
+    case Kind::Decimal: {
+      int64_t raw = 0;
+      std::memcpy(&raw, value.ptr, sizeof raw);
+      v = raw;
+      scale = value.places;
+      break;
+    }
+    case Kind::Long:
+    case Kind::Date:
+    case Kind::Time: {
+      int32_t raw = 0;
+      std::memcpy(&raw, value.ptr, sizeof raw);
+      v = raw;
+      break;
+    }
+    case Kind::Short: {
+      int16_t raw = 0;
+      std::memcpy(&raw, value.ptr, sizeof raw);
+      v = raw;
+      break;
+    }
+    case Kind::Byte:
+      v = *static_cast<const uint8_t*>(value.ptr);
+      break;
+    case Kind::Text:
+    case Kind::Real:
+      return false;
+  }
+  // Within these bounds every intermediate fits 128 bits (|v| < 2^63, 10^18 < 2^60).
+  if (scale < 0 || scale > kMaxExactScale || places_ - scale > kMaxExactScale) return false;
+  // Rounded half away from zero to the picture's places.
+  if (places_ >= scale) {
+    v *= kPow10[places_ - scale];
+  } else {
+    Int128 d = kPow10[scale - places_];
+    Int128 q = v / d;
+    Int128 rem = v % d;
+    if (2 * (rem < 0 ? -rem : rem) >= d) q += v < 0 ? -1 : 1;
+    v = q;
+  }
+  const size_t width = static_cast<size_t>(width_);
+  if (blank_ && v == 0) {
+    out.assign(width, ' ');
+    return true;
+  }
+  bool negative = v < 0;
+  if (negative && !sign_) {
+    out.assign(width, '#');
+    return true;
+  }
+  Int128 a = negative ? -v : v;
+  char body[80];
+  char* end = body + sizeof body;
+  // Nearly every value fits 64 bits, whose divisions are many times quicker.
+  char* p = a <= static_cast<Int128>(UINT64_MAX) ? writeBody(static_cast<uint64_t>(a), places_, end)
+                                                 : writeBody(a, places_, end);
+  size_t used = static_cast<size_t>(end - p) + (negative ? 1 : 0);
+  // Short of room, a fraction gives up its leading zero before the value gives up: "-.1234".
+  if (used > width && places_ > 0 && p[0] == '0' && p[1] == '.') {
+    ++p;
+    --used;
+  }
+  if (used > width) {
+    out.assign(width, '#');
+    return true;
+  }
+  size_t pad = width - used;
+  out.clear();
+  if (!zeroPad_) out.append(pad, ' ');
+  if (negative) out.push_back('-');
+  if (zeroPad_) out.append(pad, '0');
+  out.append(p, end);
+  return true;
 }
 
 std::string Picture::formatNumber(const Cell& value) const {

@@ -77,6 +77,8 @@ class Picture {
   static std::optional<Picture> parse(std::string_view written, std::string* error = nullptr);
 
   std::string format(const Cell& value) const;
+  // The same into `out`, whose storage is reused: a report formats every field of every row.
+  void format(const Cell& value, std::string& out) const;
   bool deformat(std::string_view typed, Cell target, std::string* why = nullptr) const;
   // As deformat, with two-digit years placed around the year of `today`.
   bool deformat(std::string_view typed, Cell target, std::string* why, Date today) const;
@@ -105,6 +107,8 @@ class Picture {
   std::string source_;
 
   std::string formatNumber(const Cell& value) const;
+  // formatNumber for a whole number or a decimal, in integers alone; false for any other value.
+  bool formatExact(const Cell& value, std::string& out) const;
   std::string formatDate(const Cell& value) const;
   std::string formatTime(const Cell& value) const;
   std::string formatPattern(const Cell& value) const;

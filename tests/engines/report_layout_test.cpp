@@ -275,6 +275,38 @@ TEST_F(Printer, FieldsKeepTheirAlignmentBoxAndFontAndBlankValuesLeaveNoText) {
   EXPECT_EQ(sink.pages[0].lines[0], (print::Line{500, 1090, 4500, 1090, 10}));
 }
 
+// The printer writes each page over the runs of the one before: a page after a fuller one, with
+// other bands, fonts and a blank value, holds its own texts and nothing of the other's.
+TEST_F(Printer, APageAfterAFullerOneHoldsOnlyItsOwnTexts) {
+  layout.details = {band("detail", 100,
+                         {value("NAME", "s8", 10, 5).in(arial(12, true)).right(600),
+                          value("AMOUNT", "n-9.2B", 700, 5)}),
+                    band("note", 100, {caption("note", 20, 30).centred(300)})};
+  ReportPrinter p(layout, names, sink);
+  print("", "", "a", 1.5, &p);
+  print("", "", "b", 2, &p);
+  print("", "", "c", 3, &p);
+  p.print("note");
+  print("", "", "d", 0, &p);
+  p.finish();
+  ASSERT_EQ(sink.pages.size(), 2u);
+  print::Page first, second;
+  first.text(500, 200, "Head");
+  first.text(1500, 200, " 1");
+  second.texts = first.texts;
+  second.texts[1].text = " 2";
+  for (int i = 0; i < 3; ++i) {
+    const char* shown[][2] = {{"a", "1.50"}, {"b", "2.00"}, {"c", "3.00"}};
+    first.text(510, 1005 + 100 * i, shown[i][0], arial(12, true), print::Align::Right, 600);
+    first.text(1200, 1005 + 100 * i, std::string(5, ' ') + shown[i][1]);
+  }
+  second.text(520, 1030, "note", arial(10), print::Align::Center, 300);
+  second.text(510, 1105, "d", arial(12, true), print::Align::Right, 600);
+  for (print::Page* page : {&first, &second}) page->text(500, 9000, "Foot");
+  EXPECT_EQ(sink.pages[0].texts, first.texts);
+  EXPECT_EQ(sink.pages[1].texts, second.texts);
+}
+
 TEST_F(Printer, APageTheSinkCannotKeepStopsThePrinting) {
   sink.refuse = true;
   ReportPrinter p(layout, names, sink);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/print/page.h"
 
@@ -82,6 +83,29 @@ TEST(PageFormat, AFontSharedByManyTextsIsStoredOnce) {
   EXPECT_EQ(n, 1u);
   // 120 short texts: well under the size of the same page as plain text with its positions.
   EXPECT_LT(bytes.size(), 120u * 20u);
+}
+
+// Page after page through one buffer, as a report writes them: each comes out as written on its
+// own, whatever the buffer held, with fonts taken back up after others and the widest values.
+TEST(PageFormat, PagesEncodedThroughOneBufferAreEachWholeAndAlone) {
+  Page large;
+  const Font fonts[] = {Font{"Arial", 10}, Font{"Arial", 10, true}, Font{"Courier New", 9}};
+  for (int i = 0; i < 300; ++i) {
+    large.text(-(1 << 24), (1 << 24) - i, std::string(static_cast<size_t>(i) * 7, 'w'),
+               fonts[(i * 7) % 3], Align::Center, 1 << 24, 1 << 24);
+    large.line(-(1 << 24), i, 1 << 24, -i, 1 << 24);
+    large.frame({1 << 24, -(1 << 24), 1 << 24, 1 << 24}, 1 << 24, i % 2 == 0);
+  }
+  const Page small = samplePage();
+  std::string buffer;
+  for (const Page* page : std::vector<const Page*>{&large, &small, &large}) {
+    encodePage(*page, buffer);
+    EXPECT_EQ(buffer, encodePage(*page));
+    Page out;
+    std::string why;
+    ASSERT_TRUE(decodePage(buffer, out, &why)) << why;
+    EXPECT_EQ(out, *page);
+  }
 }
 
 TEST(PageFormat, EveryTruncationIsRefused) {

@@ -271,6 +271,97 @@ TEST(PictureFormat, Numbers) {
   });
 }
 
+// Whole numbers and decimals are shown without going through a Number, a text holding a number
+// the general way: the same value must show alike either way, under every number picture.
+TEST(PictureFormat, WholeNumbersAndDecimalsShowAsTheSameValueWrittenAsText) {
+  struct Value {
+    Slot slot;
+    const char* value;
+  };
+  const Value values[] = {
+      {Slot::Money, "0"},
+      {Slot::Money, "0.01"},
+      {Slot::Money, "-0.01"},
+      {Slot::Money, "0.05"},
+      {Slot::Money, "-0.05"},
+      {Slot::Money, "0.15"},
+      {Slot::Money, "-2.25"},
+      {Slot::Money, "1234567.89"},
+      {Slot::Money, "-9999999.99"},
+      {Slot::Dec, "0.0049"},
+      {Slot::Dec, "0.005"},
+      {Slot::Dec, "-0.005"},
+      {Slot::Dec, "-0.0049"},
+      {Slot::Dec, "-0.0001"},
+      {Slot::Dec, "0.9995"},
+      {Slot::Dec, "-0.9995"},
+      {Slot::Dec, "1234.5678"},
+      {Slot::Dec, "-1234.5678"},
+      {Slot::Dec, "99999999999.9999"},
+      {Slot::Rate, "0"},
+      {Slot::Rate, "0.0825"},
+      {Slot::Rate, "-0.1234"},
+      {Slot::Rate, "-0.5"},
+      {Slot::Rate, "0.0005"},
+      {Slot::Rate, "9.9999"},
+      {Slot::Rate, "-9.9999"},
+      {Slot::Long, "0"},
+      {Slot::Long, "1"},
+      {Slot::Long, "-1"},
+      {Slot::Long, "99"},
+      {Slot::Long, "100"},
+      {Slot::Long, "99999999"},
+      {Slot::Long, "123456789"},
+      {Slot::Long, "2147483647"},
+      {Slot::Long, "-2147483648"},
+      {Slot::Short, "-7"},
+      {Slot::Short, "32767"},
+      {Slot::Short, "-32768"},
+      {Slot::Byte, "0"},
+      {Slot::Byte, "255"},
+      {Slot::Date, "81818"},
+  };
+  std::vector<const char*> pictures = {"n-4.2", "n2.0", "n_-10.3B", "n-24.18", "n-40.30", "n1"};
+  for (const char* text : kProgramPictures) {
+    if (pic(text).type() == Picture::Type::Number) pictures.push_back(text);
+  }
+  for (const char* text : pictures) {
+    Picture p = pic(text);
+    for (const Value& value : values) {
+      Vars v;
+      Cell number = v.holding(value.slot, value.value);
+      Cell written = v.holding(Slot::Text, number.text());
+      EXPECT_EQ(p.format(number), p.format(written)) << text << " of " << value.value;
+    }
+  }
+}
+
+// Formatting into a buffer that held anything before gives the same text as a fresh one.
+TEST(PictureFormat, IntoABufferWhateverItHeld) {
+  const std::pair<Slot, std::string> values[] = {
+      {Slot::Text, "Springfield, KY 40069"},
+      {Slot::Text, ""},
+      {Slot::Code, "C-1"},
+      {Slot::Rate, "-0.1234"},
+      {Slot::Money, "0"},
+      {Slot::Real, "0.125"},
+      {Slot::Long, "5551234"},
+      {Slot::Date, day(2025, 3, 14)},
+      {Slot::Time, tod(13, 5)},
+  };
+  for (const char* text : kProgramPictures) {
+    Picture p = pic(text);
+    for (const auto& [slot, value] : values) {
+      Vars v;
+      Cell cell = v.holding(slot, value);
+      for (std::string out : {std::string(), std::string(200, 'x')}) {
+        p.format(cell, out);
+        EXPECT_EQ(out, p.format(cell)) << text << " of " << value;
+      }
+    }
+  }
+}
+
 TEST(PictureFormat, NumbersThatAreNotFiniteShowHashes) {
   Real r = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(pic("n-11.2").format(cellOf(r)), "###########");
