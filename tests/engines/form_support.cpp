@@ -2,7 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/file_use.h"
-#include "platform/files/sqlite/sqlite_storage.h"
+#include "platform/files/location/data_location.h"
 #include "platform/files/transaction.h"
 #include "shell/globals.h"
 #include "tests/support/other_station.h"
@@ -101,9 +101,9 @@ void FormTest::use(std::initializer_list<files::DataFile*> list) {
 }
 
 void FormTest::shortWriteWait(int ms) {
-  files::sqlite::Options options;
+  files::LocationOptions options;
   options.busyTimeoutMs = ms;
-  files::Status st = files::sqlite::openStorage(s.dir(), storage_, options);
+  files::Status st = files::openDataLocation(s.dir().string(), storage_, options);
   ASSERT_TRUE(st.ok()) << st.driverMessage;
   for (files::DataFile* f : data::dataFiles()) {
     ASSERT_FALSE(f->isOpen()) << f->name();
