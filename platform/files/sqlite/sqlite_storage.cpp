@@ -341,6 +341,8 @@ class SqliteStorage final : public Storage {
  private:
   Status checkTable(const TableDef& def);
   Status checkKeys(const TableDef& def);
+  // PRAGMA data_version: changes whenever another connection commits; -1 when it cannot be read.
+  int64_t dataVersion();
   Status lockAlone(const TableDef& def, FileLock& lock);
   Status refused() const { return Status{kBadLayout, {}, refusal_}; }
   std::filesystem::path markPath(const std::string& label) const {
@@ -361,6 +363,12 @@ class SqliteStorage final : public Storage {
   Statement transactionStatements_[3];
   std::set<std::string> damaged_;  // damage marks that could not be written beside the data
   std::map<std::string, Salvage> salvaged_;
+  // Files this connection has read through and found clean, with the database's data version
+  // (the count of commits by other connections) at the time. This connection writes only values
+  // of each column's own type, so until another connection commits, a file read through once
+  // need not be read through again at every open: a report opening a file of 10 000 customers
+  // would spend a quarter of its run on it.
+  std::map<std::string, int64_t> readThrough_;
 };
 
 // ---- SqliteTable ----
@@ -688,6 +696,7 @@ Status SqliteStorage::lockAlone(const TableDef& def, FileLock& lock) {
 }
 
 void SqliteStorage::markDamaged(const std::string& label) {
+  readThrough_.erase(label);
   std::ofstream mark(markPath(label), std::ios::trunc);
   mark << "damage was met while " << label << " was in use; its keys must be rebuilt\n";
   mark.flush();
@@ -811,6 +820,7 @@ Status SqliteStorage::createKeys(const TableDef& def) {
 }
 
 Status SqliteStorage::buildKeys(const TableDef& def) {
+  readThrough_.erase(def.label);
   bool damagedPages = false;
   Status s = atomically([&]() -> Status {
     for (const auto& k : def.keys) {
@@ -1089,6 +1099,7 @@ Status SqliteStorage::checkKeys(const TableDef& def) {
     maxId = sqlite3_column_int64(m.get(), 0);
   }
   int64_t records = -1;
+  int64_t version = -1;
   if (maxId <= kFullKeyCheckLimit) {
     Statement c;
     int rc = c.prepare(db_, "SELECT count(*) FROM " + quote(def.label) + " NOT INDEXED");
@@ -1098,8 +1109,14 @@ Status SqliteStorage::checkKeys(const TableDef& def) {
     if (rc != SQLITE_ROW) return fromSqlite(db_, rc, dir_);
     records = sqlite3_column_int64(c.get(), 0);
     // A small file is read through for values of another storage type anywhere (a fraction
-    // among whole numbers does not show at a key's ends).
-    if (records > 0 && !def.columns.empty()) {
+    // among whole numbers does not show at a key's ends), unless this connection did so since the
+    // last commit of any other. The version is asked for after the reads above, which began this
+    // transaction's snapshot, so it counts every commit the snapshot sees.
+    version = dataVersion();
+    auto known = readThrough_.find(def.label);
+    bool clean = version >= 0 && known != readThrough_.end() && known->second == version;
+    readThrough_.erase(def.label);
+    if (records > 0 && !def.columns.empty() && !clean) {
       std::string where;
       for (const auto& col : def.columns) where += (where.empty() ? "" : " OR ") + wrongType(col);
       Statement w;
@@ -1204,7 +1221,14 @@ Status SqliteStorage::checkKeys(const TableDef& def) {
       if (sqlite3_column_int64(c.get(), 0) != records) return damaged();
     }
   }
+  if (records >= 0 && version >= 0) readThrough_[def.label] = version;
   return {};
+}
+
+int64_t SqliteStorage::dataVersion() {
+  Statement v;
+  if (v.prepare(db_, "PRAGMA data_version") != SQLITE_OK) return -1;
+  return sqlite3_step(v.get()) == SQLITE_ROW ? sqlite3_column_int64(v.get(), 0) : -1;
 }
 
 Status SqliteStorage::begin(int waitSeconds) {

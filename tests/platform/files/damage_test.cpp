@@ -137,6 +137,22 @@ TEST_P(OddValueTest, IsFoundByTheOpenCheck) {
   EXPECT_EQ(openTable().code, kKeysDamaged);
 }
 
+// The station read the file through at its first open and found it clean; the value written by
+// another connection since is still found when the station opens the file again, though it does
+// not read a file through again at every open.
+TEST_P(OddValueTest, IsFoundByTheOpenCheckAfterACleanOpenOfTheSameStation) {
+  const OddValue& odd = GetParam();
+  fill(60);
+  ASSERT_TRUE(openTable().ok());
+  table.reset();
+  ASSERT_TRUE(openTable().ok()) << "opened again with nothing changed";
+  table.reset();
+  ASSERT_TRUE(sqlite::runSql(dir.path(), std::string("UPDATE GOODS SET ") + odd.column + "=" +
+                                             odd.value + " WHERE _id=30")
+                  .ok());
+  EXPECT_EQ(openTable().code, kKeysDamaged);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, OddValueTest,
     ::testing::Values(OddValue{"BlobInATextKey", "CODE", "X'47303030303033FF'", 0},
