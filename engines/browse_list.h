@@ -305,8 +305,8 @@ class BrowseList : public rt::ListSource {
   void saveRangeValues();
   bool fetch(int row);           // PageQueue entry row into Entry
   void rowInto(BrowseEntry& e);  // RecordToRow() into e, reusing its storage
-  void queueRow(
-      int pos);  // the row in the record buffers into PageQueue before pos, in a spare entry
+  // The row in the record buffers into PageQueue before pos, built in a spare entry.
+  void queueRow(int pos);
   void dropEntry(int row);  // PageQueue entry row out, kept as a spare
   void emptyQueue();
   int fill();  // FillRecords without its brackets and error report

@@ -159,8 +159,6 @@ int View::resetPast(std::string_view position) {
     // again and skipped.
     int rc = reset(position);
     if (rc != kOk) return rc;
-    skipIds_.clear();
-    for (const RecordPosition& rp : decoded_) skipIds_.push_back(rp.blank ? 0 : rp.id);
     skip_ = true;
     if (readAhead_ > 0) levels_[0]->cursor.setReadAhead(readAhead_ + 1);
     return rc;
@@ -183,7 +181,8 @@ int View::resetPast(std::string_view position) {
 bool View::atSkippedRow() const {
   for (size_t i = 0; i < levels_.size(); ++i) {
     const Level& l = *levels_[i];
-    if (l.blank ? skipIds_[i] != 0 : l.at.id != skipIds_[i]) return false;
+    const RecordPosition& skipped = decoded_[i];
+    if (l.blank != skipped.blank || (!l.blank && l.at.id != skipped.id)) return false;
   }
   return true;
 }

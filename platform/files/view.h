@@ -123,9 +123,8 @@ class View {
   size_t holdPrefix_ = 0;
   int readAhead_ = 0;
   // After resetPast() on a view with joins: the first row read is skipped when it is the
-  // position's own row (the record ids per file, 0 for a blank one).
+  // position's own row, the one in decoded_ (which only reset() and resetPast() overwrite).
   bool skip_ = false;
-  std::vector<int64_t> skipIds_;
   std::vector<RecordPosition> decoded_;  // the position last decoded, its storage reused
   void holdBufferPrefix();
   void holdAnchorPrefix(const std::vector<Datum>& key);
