@@ -1,5 +1,8 @@
 #include "bench/bench_data.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -26,6 +29,22 @@ void addScattered(int64_t n, std::initializer_list<files::DataFile*> list,
   }
 }
 
+namespace {
+
+// Waits until the files just built are on the disk: otherwise the system writes them out while
+// the first benchmark on them runs, and that one alone pays for it.
+void writeOut(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    int fd = ::open(entry.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 Databases::Databases(std::string name, std::function<void(int64_t n)> build,
                      std::function<void()> connected)
     : name_(std::move(name)), build_(std::move(build)), connected_(std::move(connected)) {}
@@ -47,6 +66,7 @@ const std::filesystem::path& Databases::use(int64_t n) {
     data::connectDataDirectory(dir);
     build_(n);
     data::disconnectDataDirectory();
+    writeOut(dir);
     current_ = -1;
     it = dirs_.emplace(n, dir).first;
   }

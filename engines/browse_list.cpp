@@ -216,14 +216,13 @@ int BrowseList::orderOfSelectedTab() const {
 
 bool BrowseList::fetch(int row) { return PageQueue.get(row, Entry); }
 
-void BrowseList::queueEntry(int pos) {
+void BrowseList::queueRow(int pos) {
   BrowseEntry e;
   if (!spareEntries_.empty()) {
     e = std::move(spareEntries_.back());
     spareEntries_.pop_back();
   }
-  e.values = Entry.values;
-  e.position = Entry.position;
+  rowInto(e);
   PageQueue.add(std::move(e), pos);
 }
 
@@ -353,14 +352,8 @@ void BrowseList::LocateRecord() {
   configureView();
   view_.open();
   view_.setAtValue();
-  emptyQueue();
-  RowCount = 0;
-  ItemsToFill = 1;
-  FillDirection = FillForward;
-  AddToQueue = 0;
-  FillRecords();  // the first record at or after the value, into the buffer, not shown
-  AddToQueue = 1;
-  RefreshMode = ItemsToFill == 1 ? RefreshOnBottom : RefreshOnPosition;
+  // The first record at or after the value heads the page, read with the rest of it.
+  RefreshMode = RefreshOnPosition;
   RefreshPage();
   PostNewSelection();
   LocateMode = 0;
@@ -369,9 +362,11 @@ void BrowseList::LocateRecord() {
 void BrowseList::RefreshPage() {
   rt::Runtime& rt = rt::Runtime::current();
   rt.setWaitCursor(true);
-  if (RefreshMode == RefreshOnPosition) {
-    view_.positionInto(HighlightedPosition);
-    view_.reset(HighlightedPosition);
+  const bool located = RefreshMode == RefreshOnPosition;
+  if (located) {
+    // The view stands at a located value: the page reads on from there in one query, and its
+    // first row is the one highlighted.
+    HighlightedPosition.clear();
     RefreshMode = RefreshOnTop;
   } else if (!PageQueue.empty()) {
     if (!fetch(CurrentRow)) fetch(PageQueue.records());
@@ -388,6 +383,16 @@ void BrowseList::RefreshPage() {
   ItemsToFill = visibleRowCount();
   FillDirection = RefreshMode == RefreshOnBottom ? FillBackward : FillForward;
   FillRecords();
+  if (located && RowCount > 0) {
+    HighlightedPosition = PageQueue.at(1)->position;
+  } else if (located && !readFailed_) {
+    // Past the last record: the page is the end of the file, its last row highlighted.
+    RefreshMode = RefreshOnBottom;
+    ResetView();
+    ItemsToFill = visibleRowCount();
+    FillDirection = FillBackward;
+    FillRecords();
+  }
   if (!HighlightedPosition.empty() && ItemsToFill > 0 && !readFailed_) {
     // The end of the file came before the page was full: the rest comes from the other side.
     if (RowCount == 0) ResetView();
@@ -445,17 +450,10 @@ int BrowseList::fill() {
   const bool forward = FillDirection == FillForward;
   auto read = [&] { return ReadRecord(forward); };
   if (RowCount > 0) {
-    fetch(forward ? RowCount : 1);
-    int rc = view_.reset(Entry.position);
+    // The page goes on from its boundary row, whether or not its record is still in the file
+    // (another station may have deleted it): the next record read is its neighbour.
+    int rc = view_.resetPast(PageQueue.at(forward ? RowCount : 1)->position);
     if (rc != files::kOk) return rc;
-    rc = forward ? view_.next() : view_.previous();
-    if (rc != files::kOk && rc != files::kNoRecord) return rc;
-    // The boundary record has gone meanwhile and the read returned its neighbour: go back, so
-    // that the neighbour is the next record read and not skipped.
-    if (rc == files::kOk) {
-      view_.positionInto(readPosition_);
-      if (readPosition_ != Entry.position) view_.reset(Entry.position);
-    }
   }
   const int visible = visibleRowCount();
   while (ItemsToFill > 0) {
@@ -468,8 +466,7 @@ int BrowseList::fill() {
         dropEntry(forward ? 1 : RowCount);
         --RowCount;
       }
-      RecordToRow();
-      queueEntry(forward ? PageQueue.records() + 1 : 1);
+      queueRow(forward ? PageQueue.records() + 1 : 1);
       ++RowCount;
     }
     --ItemsToFill;
@@ -481,9 +478,8 @@ void BrowseList::FillRecords() {
   if (readFailed_) return;
   const bool bracket = config_.quickScan && ItemsToFill > 1;
   if (bracket) file_.send("QUICKSCAN=on");
-  // The page in one query: the boundary record read again (when the page goes on from one) and
-  // the rows to fill.
-  view_.readAhead(ItemsToFill + (RowCount > 0 ? 1 : 0));
+  // The rows to fill in one query, from the page's boundary row when it goes on from one.
+  view_.readAhead(ItemsToFill);
   int rc = fill();
   view_.readAhead(0);
   if (bracket) {
@@ -500,13 +496,15 @@ void BrowseList::readFailed() {
   window_->post(rt::EVENT_CLOSEWINDOW);
 }
 
-void BrowseList::RecordToRow() {
+void BrowseList::RecordToRow() { rowInto(Entry); }
+
+void BrowseList::rowInto(BrowseEntry& e) {
   if (config_.fillRow) config_.fillRow();
-  Entry.values.assign(slots_, 0);
+  e.values.assign(slots_, 0);
   for (const Column& c : columns_) {
-    std::memcpy(Entry.values.data() + c.slot, c.field.ptr, c.field.storageBytes());
+    std::memcpy(e.values.data() + c.slot, c.field.ptr, c.field.storageBytes());
   }
-  view_.positionInto(Entry.position);
+  view_.positionInto(e.position);
 }
 
 void BrowseList::RowToRecord() {

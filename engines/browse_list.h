@@ -215,10 +215,9 @@ class BrowseList : public rt::ListSource {
   int32_t& ForceRefresh;
 
   rt::Queue<BrowseEntry> PageQueue;
-  BrowseEntry Entry;  // the entry last fetched from or built for PageQueue
+  BrowseEntry Entry;  // the entry last fetched from PageQueue or built by RecordToRow()
   // Entries out of PageQueue, kept with their storage so that building a row allocates nothing.
   std::vector<BrowseEntry> spareEntries_;
-  std::string readPosition_;  // the position of the row just read, compared with Entry's
   int32_t RowCount = 0;
   int32_t CurrentRow = 0;
   int8_t SortOrder = 0;
@@ -304,9 +303,11 @@ class BrowseList : public rt::ListSource {
   void copyParentToRangeField();
   bool rangeDiffers() const;
   void saveRangeValues();
-  bool fetch(int row);       // PageQueue entry row into Entry
-  void queueEntry(int pos);  // a copy of Entry into PageQueue before pos, in a spare entry
-  void dropEntry(int row);   // PageQueue entry row out, kept as a spare
+  bool fetch(int row);           // PageQueue entry row into Entry
+  void rowInto(BrowseEntry& e);  // RecordToRow() into e, reusing its storage
+  // The row in the record buffers into PageQueue before pos, built in a spare entry.
+  void queueRow(int pos);
+  void dropEntry(int row);  // PageQueue entry row out, kept as a spare
   void emptyQueue();
   int fill();  // FillRecords without its brackets and error report
   void readFailed();

@@ -32,6 +32,14 @@ void Cursor::configure(Table* table, const ReadContext* context, int key, std::v
   toStart();
 }
 
+void Cursor::close() {
+  table_ = nullptr;
+  context_ = nullptr;
+  prefix_.clear();
+  startKept_ = false;
+  toStart();
+}
+
 void Cursor::setPrefix(std::vector<Datum> values) {
   values.resize(prefixLength_);
   const bool again = startKept_ && values == prefix_ && context_ && context_->batch > 1;
@@ -67,6 +75,14 @@ void Cursor::toRecord(std::vector<Datum> keyValues, int64_t id) {
   anchor_ = Anchor::Record;
   lead_ = Lead::None;
   anchorKey_ = std::move(keyValues);
+  anchorId_ = id;
+  dropAhead();
+}
+
+void Cursor::pastRecord(const std::vector<Datum>& keyValues, int64_t id) {
+  anchor_ = Anchor::Read;
+  anchorKey_.resize(keyValues.size());
+  std::copy(keyValues.begin(), keyValues.end(), anchorKey_.begin());
   anchorId_ = id;
   dropAhead();
 }

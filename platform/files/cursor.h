@@ -51,6 +51,9 @@ class Cursor {
   // (see setPrefix).
   void configure(Table* table, const ReadContext* context, int key, std::vector<int> columns,
                  size_t prefix = 0);
+  // Reads nothing more until configured again (kNotOpen), keeping the storage of the rows it
+  // read, so that a cursor closed and configured again reads without allocating.
+  void close();
   // The values of the equal leading components, for a cursor configured with a prefix; at the
   // start of their range. With read-ahead on, a range entered again with the same values as the
   // last time (the lines of one invoice joined to their invoice) is read again from what its
@@ -63,6 +66,10 @@ class Cursor {
   void toValue(std::vector<Datum> keyValues);
   // At a record read earlier (its key values and id).
   void toRecord(std::vector<Datum> keyValues, int64_t id);
+  // Past a record read earlier, as if it had just been read: the next read returns the record
+  // after it (next) or before it (previous), whether or not it is still there. keyValues is
+  // copied into storage the cursor keeps, so that moving there allocates nothing.
+  void pastRecord(const std::vector<Datum>& keyValues, int64_t id);
 
   // Reads `rows` records at a time from now on, whatever the file's read-ahead (a page about to
   // be filled, read in one query); 0 goes back to the file's and drops what was read ahead

@@ -1,5 +1,6 @@
 #include "platform/files/position.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -64,67 +65,89 @@ bool number(std::string_view s, T& v, int base = 10) {
   return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
-// Splits at unescaped separators; escapes are kept for the text decoder.
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+// The part of s from `from` up to the next unescaped separator; `from` moves past it (to
+// s.size() + 1 after the last part). Escapes are kept for the text decoder.
+std::string_view nextPart(std::string_view s, size_t& from, char sep) {
+  const size_t start = from;
+  size_t i = start;
+  for (; i < s.size(); ++i) {
     if (s[i] == '\\') {
       ++i;
     } else if (s[i] == sep) {
-      parts.push_back(s.substr(start, i - start));
-      start = i + 1;
+      break;
     }
   }
-  parts.push_back(s.substr(start));
-  return parts;
+  i = std::min(i, s.size());
+  from = i + 1;
+  return s.substr(start, i - start);
+}
+
+// One record's text into p, reusing the storage of its key values.
+bool decodeRecord(std::string_view rec, RecordPosition& p) {
+  p.blank = false;
+  if (rec == "-") {
+    p.blank = true;
+    p.order = kFileOrder;
+    p.id = 0;
+    p.key.clear();
+    return true;
+  }
+  size_t at = 0;
+  std::string_view head = nextPart(rec, at, '|');
+  size_t colon = head.find(':');
+  if (colon == std::string_view::npos || !number(head.substr(0, colon), p.order) ||
+      !number(head.substr(colon + 1), p.id) || p.order < kFileOrder)
+    return false;
+  size_t n = 0;
+  for (; at <= rec.size(); ++n) {
+    std::string_view v = nextPart(rec, at, '|');
+    if (v.empty()) return false;
+    std::string_view body = v.substr(1);
+    if (n == p.key.size()) p.key.emplace_back();
+    Datum& d = p.key[n];
+    if (v[0] == 'I') {
+      int64_t x;
+      if (!number(body, x)) return false;
+      d = x;
+    } else if (v[0] == 'R') {
+      uint64_t bits;
+      if (!number(body, bits, 16)) return false;
+      double x;
+      std::memcpy(&x, &bits, sizeof x);
+      d = x;
+    } else if (v[0] == 'T') {
+      std::string* t = std::get_if<std::string>(&d);
+      if (!t) t = &d.emplace<std::string>();
+      t->clear();
+      for (size_t k = 0; k < body.size(); ++k) {
+        if (body[k] == '\\' && k + 1 < body.size()) ++k;
+        *t += body[k];
+      }
+    } else {
+      return false;
+    }
+  }
+  p.key.resize(n);
+  return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<RecordPosition>> decodePosition(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::vector<RecordPosition> out;
-  for (std::string_view rec : split(text, '/')) {
-    RecordPosition p;
-    if (rec == "-") {
-      p.blank = true;
-      out.push_back(std::move(p));
-      continue;
-    }
-    std::vector<std::string_view> parts = split(rec, '|');
-    std::string_view head = parts[0];
-    size_t colon = head.find(':');
-    if (colon == std::string_view::npos || !number(head.substr(0, colon), p.order) ||
-        !number(head.substr(colon + 1), p.id) || p.order < kFileOrder)
-      return std::nullopt;
-    for (size_t i = 1; i < parts.size(); ++i) {
-      std::string_view v = parts[i];
-      if (v.empty()) return std::nullopt;
-      std::string_view body = v.substr(1);
-      if (v[0] == 'I') {
-        int64_t n;
-        if (!number(body, n)) return std::nullopt;
-        p.key.emplace_back(n);
-      } else if (v[0] == 'R') {
-        uint64_t bits;
-        if (!number(body, bits, 16)) return std::nullopt;
-        double x;
-        std::memcpy(&x, &bits, sizeof x);
-        p.key.emplace_back(x);
-      } else if (v[0] == 'T') {
-        std::string t;
-        for (size_t k = 0; k < body.size(); ++k) {
-          if (body[k] == '\\' && k + 1 < body.size()) ++k;
-          t += body[k];
-        }
-        p.key.emplace_back(std::move(t));
-      } else {
-        return std::nullopt;
-      }
-    }
-    out.push_back(std::move(p));
+bool decodePositionInto(std::string_view text, std::vector<RecordPosition>& out) {
+  if (text.empty()) return false;
+  size_t n = 0;
+  for (size_t at = 0; at <= text.size(); ++n) {
+    std::string_view rec = nextPart(text, at, '/');
+    if (n == out.size()) out.emplace_back();
+    if (!decodeRecord(rec, out[n])) return false;
   }
+  out.resize(n);
+  return true;
+}
+
+std::optional<std::vector<RecordPosition>> decodePosition(std::string_view text) {
+  std::vector<RecordPosition> out;
+  if (!decodePositionInto(text, out)) return std::nullopt;
   return out;
 }
 

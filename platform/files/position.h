@@ -28,5 +28,8 @@ std::string encodePosition(std::span<const RecordPosition> records);
 // the same storage.
 void appendPosition(const RecordPosition& p, std::string& out);
 std::optional<std::vector<RecordPosition>> decodePosition(std::string_view text);
+// The same into out, reusing the storage of the records (and key values) it holds: false, with
+// out holding anything, for a text that is no position.
+bool decodePositionInto(std::string_view text, std::vector<RecordPosition>& out);
 
 }  // namespace qv::files

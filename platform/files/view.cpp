@@ -19,6 +19,7 @@ void View::setOrder(const Key& key) { levels_[0]->key = key.index(); }
 void View::setFileOrder() { levels_[0]->key = kFileOrder; }
 void View::project(std::vector<std::string> fieldNames) {
   levels_[0]->fieldNames = std::move(fieldNames);
+  levels_[0]->resolved = false;
 }
 
 void View::join(DataFile& file, const Key& key, std::vector<qv::Cell> links,
@@ -55,14 +56,18 @@ int View::fail(Status s) {
 int View::open() {
   for (auto& l : levels_) {
     if (!l->file->isOpen()) return fail(Status::of(kNotOpen));
-    l->columns.clear();
-    for (const std::string& n : l->fieldNames) {
-      int f = l->file->fieldIndex(n);
-      if (f < 0) return fail(Status{kBadLayout, "view", l->file->label() + " has no field " + n});
-      l->columns.push_back(f);
+    if (!l->resolved) {
+      // The fields of a file never change: they are looked up by name once, not on every open.
+      l->columns.clear();
+      for (const std::string& n : l->fieldNames) {
+        int f = l->file->fieldIndex(n);
+        if (f < 0) return fail(Status{kBadLayout, "view", l->file->label() + " has no field " + n});
+        l->columns.push_back(f);
+      }
+      if (l->columns.empty())
+        for (int i = 0; i < int(l->file->fields().size()); ++i) l->columns.push_back(i);
+      l->resolved = true;
     }
-    if (l->columns.empty())
-      for (int i = 0; i < int(l->file->fields().size()); ++i) l->columns.push_back(i);
     size_t prefix = l->links.size();
     if (&l == &levels_[0]) {
       prefix = l->key == kFileOrder
@@ -76,11 +81,12 @@ int View::open() {
   }
   open_ = true;
   fresh_ = true;
+  skip_ = false;
   return fail(Status{});
 }
 
 void View::close() {
-  for (auto& l : levels_) l->cursor = Cursor();
+  for (auto& l : levels_) l->cursor.close();
   open_ = false;
 }
 
@@ -94,6 +100,7 @@ void View::holdBufferPrefix() {
 
 int View::set() {
   if (!open_) return fail(Status::of(kNotOpen));
+  skip_ = false;
   holdBufferPrefix();
   levels_[0]->cursor.toStart();
   for (auto& l : levels_) l->anchored = false;
@@ -103,6 +110,7 @@ int View::set() {
 
 int View::setAtValue() {
   if (!open_) return fail(Status::of(kNotOpen));
+  skip_ = false;
   Level& p = *levels_[0];
   holdBufferPrefix();
   if (p.key == kFileOrder)
@@ -116,28 +124,67 @@ int View::setAtValue() {
 
 int View::reset(std::string_view position) {
   if (!open_) return fail(Status::of(kNotOpen));
-  auto decoded = decodePosition(position);
-  if (!decoded || decoded->size() != levels_.size() || (*decoded)[0].blank ||
-      (*decoded)[0].order != levels_[0]->key)
+  skip_ = false;
+  if (!decodePositionInto(position, decoded_) || decoded_.size() != levels_.size() ||
+      decoded_[0].blank || decoded_[0].order != levels_[0]->key)
     return fail(Status::of(kBadPosition));
   for (size_t i = 0; i < levels_.size(); ++i) {
-    const RecordPosition& rp = (*decoded)[i];
+    const RecordPosition& rp = decoded_[i];
     Level& l = *levels_[i];
     size_t keyLength = l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
     if (!rp.blank && (rp.order != l.key || rp.key.size() != keyLength))
       return fail(Status::of(kBadPosition));
-    l.anchor = rp;
-    l.anchored = !rp.blank;
   }
-  if (holdPrefix_ > 0 && levels_[0]->key != kFileOrder) {
-    const std::vector<Datum>& key = levels_[0]->anchor.key;
-    levels_[0]->cursor.setPrefix(
-        std::vector<Datum>(key.begin(), key.begin() + long(std::min(key.size(), holdPrefix_))));
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    levels_[i]->anchor = decoded_[i];
+    levels_[i]->anchored = !decoded_[i].blank;
   }
+  holdAnchorPrefix(levels_[0]->anchor.key);
   levels_[0]->cursor.toRecord(levels_[0]->anchor.key, levels_[0]->anchor.id);
   levels_[0]->anchored = false;
   fresh_ = true;
   return fail(Status{});
+}
+
+void View::holdAnchorPrefix(const std::vector<Datum>& key) {
+  if (holdPrefix_ > 0 && levels_[0]->key != kFileOrder) {
+    levels_[0]->cursor.setPrefix(
+        std::vector<Datum>(key.begin(), key.begin() + long(std::min(key.size(), holdPrefix_))));
+  }
+}
+
+int View::resetPast(std::string_view position) {
+  if (levels_.size() > 1) {
+    // Rows of joined files have no keyset of their own to go on from: the position's row is read
+    // again and skipped.
+    int rc = reset(position);
+    if (rc != kOk) return rc;
+    skip_ = true;
+    if (readAhead_ > 0) levels_[0]->cursor.setReadAhead(readAhead_ + 1);
+    return rc;
+  }
+  if (!open_) return fail(Status::of(kNotOpen));
+  skip_ = false;
+  Level& l = *levels_[0];
+  const size_t keyLength =
+      l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
+  if (!decodePositionInto(position, decoded_) || decoded_.size() != 1 || decoded_[0].blank ||
+      decoded_[0].order != l.key || decoded_[0].key.size() != keyLength)
+    return fail(Status::of(kBadPosition));
+  holdAnchorPrefix(decoded_[0].key);
+  l.cursor.pastRecord(decoded_[0].key, decoded_[0].id);
+  l.anchored = false;
+  fresh_ = true;
+  return fail(Status{});
+}
+
+bool View::atSkippedRow() const {
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    const Level& l = *levels_[i];
+    const RecordPosition& skipped = decoded_[i];
+    if (l.blank != skipped.blank || (!l.blank && l.at.id != skipped.id)) return false;
+  }
+  return true;
 }
 
 std::vector<Datum> View::linkValues(const Level& level) const {
@@ -215,6 +262,8 @@ int View::step(bool forward) {
     s = readLevel(0, forward);
     if (s.ok()) s = enterLevels(1, forward);
     if (s.ok()) fresh_ = false;
+    if (s.ok() && skip_ && atSkippedRow()) s = advance(levels_.size() - 1, forward);
+    skip_ = false;
   } else {
     s = advance(levels_.size() - 1, forward);
   }

@@ -23,6 +23,7 @@
 #include "platform/expr/expr.h"
 #include "platform/files/cursor.h"
 #include "platform/files/data_file.h"
+#include "platform/files/position.h"
 
 namespace qv::files {
 
@@ -63,12 +64,20 @@ class View {
   int setAtValue();  // at the key value now in the primary buffer (key order only)
   // At a position: the next read (either way) returns its row, or its neighbour when it has gone.
   int reset(std::string_view position);
+  // Past a position: the next read returns the row after its row (next) or before it
+  // (previous), whether or not its row is still there; as reset() and one read in that direction
+  // that skips the position's own row, without reading it again where the view reads one file.
+  // This is how a page goes on from its first or last row. kBadPosition as for reset().
+  int resetPast(std::string_view position);
   int next();  // 33 past the end
   int previous();
   // The next `rows` reads of the primary file (in one direction, after a set or reset) come from
   // one query: a page is read as one state of the file, in one statement. 0 ends it; the records
   // read ahead and not used are dropped, so that a later read sees the file as it is then.
-  void readAhead(int rows) { levels_[0]->cursor.setReadAhead(rows); }
+  void readAhead(int rows) {
+    readAhead_ = rows;
+    levels_[0]->cursor.setReadAhead(rows);
+  }
   // The position of the row last read.
   std::string position() const;
   // The same text written into out, reusing its storage (empty when there is no row).
@@ -85,6 +94,7 @@ class View {
     DataFile* file = nullptr;
     int key = kFileOrder;
     std::vector<int> columns;  // empty until open: from fieldNames
+    bool resolved = false;     // columns hold fieldNames' fields
     std::vector<std::string> fieldNames;
     std::vector<qv::Cell> links;
     bool single = false;  // a unique key linked in full: one match at most
@@ -111,7 +121,14 @@ class View {
   bool open_ = false;
   bool fresh_ = true;  // no row read since the last set/reset
   size_t holdPrefix_ = 0;
+  int readAhead_ = 0;
+  // After resetPast() on a view with joins: the first row read is skipped when it is the
+  // position's own row, the one in decoded_ (which only reset() and resetPast() overwrite).
+  bool skip_ = false;
+  std::vector<RecordPosition> decoded_;  // the position last decoded, its storage reused
   void holdBufferPrefix();
+  void holdAnchorPrefix(const std::vector<Datum>& key);
+  bool atSkippedRow() const;
 };
 
 }  // namespace qv::files

@@ -241,6 +241,104 @@ TEST_P(ViewTest, PositionsResumeForwardAndBackwardFromAnyRow) {
   EXPECT_EQ(v.reset("junk"), kBadPosition);
 }
 
+// Going on past a row, as a page goes on from its first or last row: the rows after it (or
+// before it) follow, whether or not its record is still there, in a view of one file and in a
+// joined one, within a held key prefix, with read-ahead on or off.
+TEST_P(ViewTest, GoingOnPastAPositionReadsItsNeighboursWhetherOrNotItsRecordIsThere) {
+  auto positionsOf = [&](View& v) {
+    std::vector<std::string> out;
+    EXPECT_EQ(v.set(), kOk);
+    while (v.next() == kOk) out.push_back(v.position());
+    return out;
+  };
+  auto checkEveryRow = [&](View& v, const std::vector<std::string>& all) {
+    const std::vector<std::string> positions = positionsOf(v);
+    ASSERT_EQ(positions.size(), all.size());
+    for (int ahead : {0, 20}) {
+      for (size_t i = 0; i < positions.size(); ++i) {
+        SCOPED_TRACE(std::to_string(ahead) + " ahead, row " + std::to_string(i));
+        v.readAhead(ahead);
+        ASSERT_EQ(v.resetPast(positions[i]), kOk);
+        EXPECT_EQ(rows(v), std::vector<std::string>(all.begin() + long(i) + 1, all.end()));
+        ASSERT_EQ(v.resetPast(positions[i]), kOk);
+        std::vector<std::string> expect(all.begin(), all.begin() + long(i));
+        std::reverse(expect.begin(), expect.end());
+        EXPECT_EQ(rows(v, false), expect);
+      }
+      v.readAhead(0);
+    }
+  };
+  auto removeLine = [&](const char* part, int seq) {
+    s.lines->clear();
+    s.line.PART = part;
+    s.line.SEQ = seq;
+    ASSERT_EQ(s.lines->get(s.lines->key("LIN:PARTKEY")), kOk);
+    ASSERT_EQ(s.lines->remove(), kOk);
+  };
+
+  View single(*s.parts);
+  single.setOrder(s.parts->key("PRT:CODEKEY"));
+  ASSERT_EQ(single.open(), kOk);
+  checkEveryRow(single, {"A/", "B/", "C/"});
+  const std::vector<std::string> parts = positionsOf(single);
+
+  View joined(*s.parts);
+  joined.setOrder(s.parts->key("PRT:CODEKEY"));
+  joinLines(joined);
+  ASSERT_EQ(joined.open(), kOk);
+  checkEveryRow(joined, {"A/a1", "A/a2", "B/", "C/c1"});
+
+  View ranged(*s.lines);
+  ranged.setOrder(s.lines->key("LIN:PARTKEY"));
+  ranged.holdKeyPrefix(1);
+  ASSERT_EQ(ranged.open(), kOk);
+  s.line.PART = "A";
+  s.line.SEQ = 0;
+  ASSERT_EQ(ranged.setAtValue(), kOk);
+  ASSERT_EQ(ranged.next(), kOk);
+  const std::string a1 = ranged.position();
+  ASSERT_EQ(ranged.next(), kOk);
+  const std::string a2 = ranged.position();
+  auto notes = [&](bool forward) {
+    std::vector<std::string> out;
+    while ((forward ? ranged.next() : ranged.previous()) == kOk) out.push_back(s.line.NOTE.str());
+    return out;
+  };
+  s.line.PART = "C";  // the position, not the buffer, holds the range
+  ASSERT_EQ(ranged.resetPast(a1), kOk);
+  EXPECT_EQ(notes(true), (std::vector<std::string>{"a2"}));
+  ASSERT_EQ(ranged.resetPast(a2), kOk);
+  EXPECT_EQ(notes(true), std::vector<std::string>{}) << "c1 lies outside the range";
+  ASSERT_EQ(ranged.resetPast(a2), kOk);
+  EXPECT_EQ(notes(false), (std::vector<std::string>{"a1"}));
+
+  // Rows whose records have gone: their neighbours follow on either side.
+  const std::vector<std::string> lines = positionsOf(joined);
+  s.parts->clear();
+  s.part.CODE = "B";
+  ASSERT_EQ(s.parts->get(s.parts->key("PRT:CODEKEY")), kOk);
+  ASSERT_EQ(s.parts->remove(), kOk);
+  removeLine("A", 2);
+  for (int ahead : {0, 20}) {
+    SCOPED_TRACE(std::to_string(ahead) + " ahead");
+    single.readAhead(ahead);
+    joined.readAhead(ahead);
+    s.lines->clear();  // the joined view's reads leave a line in its buffer
+    ASSERT_EQ(single.resetPast(parts[1]), kOk);
+    EXPECT_EQ(rows(single), (std::vector<std::string>{"C/"}));
+    ASSERT_EQ(single.resetPast(parts[1]), kOk);
+    EXPECT_EQ(rows(single, false), (std::vector<std::string>{"A/"}));
+    ASSERT_EQ(joined.resetPast(lines[1]), kOk);
+    EXPECT_EQ(rows(joined), (std::vector<std::string>{"C/c1"}));
+    ASSERT_EQ(joined.resetPast(lines[1]), kOk);
+    EXPECT_EQ(rows(joined, false), (std::vector<std::string>{"A/a1"}));
+  }
+
+  EXPECT_EQ(single.resetPast("junk"), kBadPosition);
+  EXPECT_EQ(single.resetPast(lines[0]), kBadPosition) << "a position of a joined view";
+  EXPECT_EQ(joined.resetPast(parts[0]), kBadPosition) << "a position of one file";
+}
+
 TEST_P(ViewTest, SetAtValueStartsAtTheBuffersKey) {
   View v(*s.parts);
   v.setOrder(s.parts->key("PRT:CODEKEY"));
