@@ -89,6 +89,19 @@ std::filesystem::path freshCopy(Databases& databases, int64_t n, const std::stri
   return copy;
 }
 
+void addCustomer(int64_t k) {
+  using data::CUS;
+  using data::CUSTOMER;
+  CUSTOMER.clear();
+  CUS->CUSTNUMBER = customerNumber(k);
+  CUS->COMPANY = "Customer " + std::to_string(k);
+  CUS->ADDRESS = "1 Main Street";
+  CUS->CITYSTZIP = "Springfield";
+  CUS->PDSALES = double(k % 1000);
+  CUS->TAX1 = 0.05;
+  CUSTOMER.add();
+}
+
 void addCustomersAndPhones(int64_t n) {
   using data::CUS;
   using data::CUSTOMER;
@@ -99,14 +112,7 @@ void addCustomersAndPhones(int64_t n) {
   CUSTOMER.open();
   PHONES.open();
   addScattered(n, {&CUSTOMER, &PHONES}, [](int64_t k) {
-    CUSTOMER.clear();
-    CUS->CUSTNUMBER = customerNumber(k);
-    CUS->COMPANY = "Customer " + std::to_string(k);
-    CUS->ADDRESS = "1 Main Street";
-    CUS->CITYSTZIP = "Springfield";
-    CUS->PDSALES = double(k % 1000);
-    CUS->TAX1 = 0.05;
-    CUSTOMER.add();
+    addCustomer(k);
     PHONES.clear();
     PHO->CUSTNUMBER = customerNumber(k / 4);
     PHO->AREA = 555;

@@ -18,6 +18,10 @@ namespace qv::bench {
 // "C000042": customer numbers that sort as their numbers do.
 std::string customerNumber(int64_t i);
 
+// Adds customer k of the plain customer file the driver benches read: its number, a company, one
+// address line, period sales and a tax.
+void addCustomer(int64_t k);
+
 // Adds n records to the files, in transactions of 50 000: add(k) fills the buffers of record k
 // (k runs over 0..n-1 in a scattered order) and adds it.
 void addScattered(int64_t n, std::initializer_list<files::DataFile*> files,

@@ -34,16 +34,7 @@ qv::bench::Databases& databases() {
       [](int64_t n) {
         CUSTOMER.create();
         CUSTOMER.open();
-        qv::bench::addScattered(n, {&CUSTOMER}, [](int64_t k) {
-          CUSTOMER.clear();
-          CUS->CUSTNUMBER = customerNumber(k);
-          CUS->COMPANY = "Customer " + std::to_string(k);
-          CUS->ADDRESS = "1 Main Street";
-          CUS->CITYSTZIP = "Springfield";
-          CUS->PDSALES = double(k % 1000);
-          CUS->TAX1 = 0.05;
-          CUSTOMER.add();
-        });
+        qv::bench::addScattered(n, {&CUSTOMER}, qv::bench::addCustomer);
       },
       [] { CUSTOMER.open(); });
   return d;
