@@ -452,10 +452,13 @@ int DataFile::change() {
   }
   Status s = table_->update(row, st.currentWatched ? &st.currentVersion : nullptr, &changed);
   if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
-  noteWrite(st.currentId, reorders);
   // The values before the change lend their storage to the next write.
   std::swap(st.currentValues, row.values);
   st.currentVersion = row.version;
+  if (reorders)
+    noteWrite(st.currentId, true);
+  else
+    context_.noteChanged(st.currentId, st.currentVersion, st.currentValues);
   if (st.currentOrder != kFileOrder) {
     const std::vector<int>& comps = keys_[size_t(st.currentOrder)].components();
     st.currentKey.resize(comps.size());
