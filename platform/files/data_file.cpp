@@ -246,7 +246,7 @@ void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vect
   st.watchNext = false;
 }
 
-void DataFile::load(const Cursor& cursor, const Row& row) {
+void DataFile::load(const Cursor& cursor, Row& row) {
   loadValues(cursor.columns(), row);
   bool complete = cursor.columns() == allColumns_;
   State& st = state();
@@ -254,7 +254,7 @@ void DataFile::load(const Cursor& cursor, const Row& row) {
   std::vector<Datum> key = std::move(st.currentKey);
   cursor.keyOf(row, key);
   becomeCurrent(row, cursor.key(), complete, std::move(key));
-  if (complete) st.currentValues = row.values;
+  if (complete) std::swap(st.currentValues, row.values);
 }
 
 void DataFile::currentPosition(RecordPosition& into) const {
