@@ -49,6 +49,11 @@ void Cursor::setPrefix(std::vector<Datum> values) {
     startKept_ = false;
     return;
   }
+  // Brought up to date first, so that a range entered again after many writes of the station
+  // (an invoice's customer changed on each of its lines) does not fall behind the latest writes.
+  size_t kept = startRows_.size();
+  catchUp(startRows_, 0, kept, startWrites_);
+  startRows_.resize(kept);
   if (rows_.size() < startRows_.size()) rows_.resize(startRows_.size());
   std::copy(startRows_.begin(), startRows_.end(), rows_.begin());
   aheadBegin_ = 0;
@@ -110,28 +115,40 @@ Status Cursor::next(Row& out) { return read(true, out); }
 Status Cursor::previous(Row& out) { return read(false, out); }
 
 // Read-ahead records up to the first one the station wrote since they were read are still as
-// stored; from there on they are read again.
-void Cursor::dropStale() {
-  uint64_t now = context_ ? context_->writes : 0;
-  if (aheadWrites_ == now) return;
-  if (now - aheadWrites_ > ReadContext::kRecent) {
-    dropAhead();
+// stored, and so is a record it changed without moving it, once it holds what was written; from
+// there on they are read again.
+void Cursor::catchUp(std::vector<Row>& rows, size_t begin, size_t& end, uint64_t& since) const {
+  const uint64_t now = context_ ? context_->writes : 0;
+  if (since == now) return;
+  if (now - since > ReadContext::kRecent) {
+    end = begin;
   } else {
-    for (uint64_t w = aheadWrites_; w < now && !aheadEmpty(); ++w) {
+    for (uint64_t w = since; w < now && begin < end; ++w) {
       const ReadContext::Write& note = context_->recent[w % ReadContext::kRecent];
       if (note.reorders) {
-        dropAhead();
+        end = begin;
         break;
       }
-      for (size_t i = aheadBegin_; i < aheadEnd_; ++i) {
-        if (rows_[i].id == note.id) {
-          aheadEnd_ = i;
-          break;
+      for (size_t i = begin; i < end; ++i) {
+        Row& row = rows[i];
+        if (row.id != note.id) continue;
+        if (note.written && row.values.size() == columns_.size()) {
+          row.version = note.version;
+          for (size_t c = 0; c < columns_.size(); ++c)
+            row.values[c] = note.values[size_t(columns_[c])];
+        } else {
+          end = i;
         }
+        break;
       }
     }
   }
-  aheadWrites_ = now;
+  since = now;
+}
+
+void Cursor::dropStale() {
+  catchUp(rows_, aheadBegin_, aheadEnd_, aheadWrites_);
+  if (aheadEmpty()) dropAhead();
 }
 
 Status Cursor::read(bool forward, Row& out) {

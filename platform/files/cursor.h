@@ -15,15 +15,34 @@ struct ReadContext {
   uint64_t writes = 0;
   // The latest writes: a record written without moving in any key order only makes the
   // read-ahead from that record onwards stale; anything else (an add, a key change) all of it.
+  // A change that moves the record in no key order comes with the record as written (every
+  // column, and its new version): the read-ahead takes it on in place and stays, so that the
+  // lines of one invoice joined to a customer the station changes on each line read the
+  // customer once.
   struct Write {
     int64_t id = 0;
     bool reorders = true;
+    bool written = false;  // version and values hold the record as written
+    int64_t version = 0;
+    std::vector<Datum> values;
   };
   static constexpr size_t kRecent = 32;
   Write recent[kRecent];
 
   void note(int64_t id, bool reorders) {
-    recent[writes % kRecent] = Write{id, reorders};
+    Write& w = recent[writes % kRecent];
+    w.id = id;
+    w.reorders = reorders;
+    w.written = false;
+    ++writes;
+  }
+  void noteChanged(int64_t id, int64_t version, const std::vector<Datum>& values) {
+    Write& w = recent[writes % kRecent];
+    w.id = id;
+    w.reorders = false;
+    w.written = true;
+    w.version = version;
+    w.values = values;  // into the storage of the write noted here kRecent writes ago
     ++writes;
   }
 };
@@ -114,6 +133,9 @@ class Cursor {
   bool leadable_ = false;  // the key is one whose first component groups records
 
   void dropStale();
+  // Brings rows[begin..end) read at `since` writes up to the context's writes: end moves back
+  // to the first row the station removed or wrote unseen, or to begin.
+  void catchUp(std::vector<Row>& rows, size_t begin, size_t& end, uint64_t& since) const;
 
   // Read ahead, in the direction aheadForward_: rows_[aheadBegin_..aheadEnd_). The rows are kept
   // from one read to the next (a row handed out is swapped with the caller's), so that reading

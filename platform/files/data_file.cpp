@@ -246,7 +246,7 @@ void DataFile::becomeCurrent(const Row& row, int order, bool complete, std::vect
   st.watchNext = false;
 }
 
-void DataFile::load(const Cursor& cursor, const Row& row) {
+void DataFile::load(const Cursor& cursor, Row& row) {
   loadValues(cursor.columns(), row);
   bool complete = cursor.columns() == allColumns_;
   State& st = state();
@@ -254,7 +254,7 @@ void DataFile::load(const Cursor& cursor, const Row& row) {
   std::vector<Datum> key = std::move(st.currentKey);
   cursor.keyOf(row, key);
   becomeCurrent(row, cursor.key(), complete, std::move(key));
-  if (complete) st.currentValues = row.values;
+  if (complete) std::swap(st.currentValues, row.values);
 }
 
 void DataFile::currentPosition(RecordPosition& into) const {
@@ -452,10 +452,13 @@ int DataFile::change() {
   }
   Status s = table_->update(row, st.currentWatched ? &st.currentVersion : nullptr, &changed);
   if (!s.ok()) return fail(vanishedIsChanged(std::move(s)));
-  noteWrite(st.currentId, reorders);
   // The values before the change lend their storage to the next write.
   std::swap(st.currentValues, row.values);
   st.currentVersion = row.version;
+  if (reorders)
+    noteWrite(st.currentId, true);
+  else
+    context_.noteChanged(st.currentId, st.currentVersion, st.currentValues);
   if (st.currentOrder != kFileOrder) {
     const std::vector<int>& comps = keys_[size_t(st.currentOrder)].components();
     st.currentKey.resize(comps.size());

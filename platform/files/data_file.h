@@ -178,8 +178,10 @@ class DataFile final : public SlotOwner {
   Table* table() const { return table_.get(); }
   ReadContext& readContext() { return context_; }
   // Loads a row read through a cursor of this file's table into the buffer and makes it the
-  // current record (complete when the cursor read every field).
-  void load(const Cursor& cursor, const Row& row);
+  // current record (complete when the cursor read every field). The row's values of a complete
+  // record become the current record's (they are swapped, not copied): afterwards they hold
+  // anything, and only lend their storage to the next read.
+  void load(const Cursor& cursor, Row& row);
   // The buffer's values of the key's components, as stored.
   std::vector<Datum> keyValues(const Key& key) const;
   RecordPosition currentPosition() const;

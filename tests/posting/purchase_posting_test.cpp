@@ -262,13 +262,16 @@ TEST_F(PurchasePostingTest, ACostPastTheLargestNumberStopsThePostingAndLeavesThe
 }
 
 // The disk failing after the first tick: message 35 naming the file, and the run ends cancelled
-// and holds the purge back; once the disk reads again, Process posts the rest.
+// and holds the purge back; once the disk reads again, Process posts the rest. The lines are of
+// two items in turn, so that the second tick reads (the record of one item, changed by every
+// line of it, would be taken from the first tick's read).
 TEST_F(PurchasePostingTest, AReadErrorIsShownAndTheRerunPostsTheRest) {
   supplier("S1");
   stockItem("P1", "0", "0");
+  stockItem("P2", "0", "0");
   addPurchase({.number = 1, .supplier = "S1"});
   for (int l = 0; l < 60; ++l) {
-    addPurchaseLine({.invoice = 1, .item = "P1", .quantity = 1, .unitCost = 2});
+    addPurchaseLine({.invoice = 1, .item = l % 2 ? "P2" : "P1", .quantity = 1, .unitCost = 2});
   }
   releaseAll();
   testing::FaultStorage fault(*dataStorage());

@@ -141,6 +141,65 @@ TEST_P(ViewTest, AJoinOnAUniqueKeyGivesEachRowItsOneMatch) {
   }
 }
 
+// Lines joined to their part with read-ahead on, the part changed by the station on each line
+// (as a posting does): a change that moves the part in no key order is what the next line shows,
+// from the row kept for it (another station's change since is not read, as for any read-ahead),
+// and the part, read watched, can be changed again; a change that moves it in a key order makes
+// the next line read it again.
+TEST_P(ViewTest, APartTheStationChangedShowsOnTheNextLineJoinedToIt) {
+  s.addLine("A", 3, "a3");
+  s.addLine("C", 2, "c2");
+  s.parts->send("QUICKSCAN=on");
+  s.lines->send("QUICKSCAN=on");
+  Station other{place.location()};
+  other.openAll();
+  auto otherSets = [&](const char* code, int qty) {
+    other.parts->clear();
+    other.part.CODE = code;
+    ASSERT_EQ(other.parts->get(other.parts->key("PRT:CODEKEY")), kOk);
+    other.part.QTY = qty;
+    ASSERT_EQ(other.parts->change(), kOk);
+  };
+  View v(*s.lines);
+  v.setOrder(s.lines->key("LIN:PARTKEY"));
+  v.join(*s.parts, s.parts->key("PRT:CODEKEY"), {s.lines->field("LIN:PART")->cell});
+  ASSERT_EQ(v.open(), kOk);
+  auto nextLine = [&](const char* note) {
+    s.parts->watch();
+    ASSERT_EQ(v.next(), kOk);
+    ASSERT_EQ(s.line.NOTE, note);
+  };
+
+  nextLine("a1");
+  s.part.QTY = s.part.QTY + 10;
+  s.part.PRICE = 2.5;
+  s.part.WEIGHT = 0.125;
+  ASSERT_EQ(s.parts->change(), kOk);
+  nextLine("a2");
+  EXPECT_EQ(s.part.QTY, 11);
+  EXPECT_EQ(s.part.PRICE, 2.5);
+  EXPECT_EQ(s.part.WEIGHT, 0.125);
+  s.part.QTY = s.part.QTY + 10;
+  ASSERT_EQ(s.parts->change(), kOk) << "the version written is the one kept";
+  otherSets("A", 500);
+  nextLine("a3");
+  EXPECT_EQ(s.part.QTY, 21);
+  EXPECT_EQ(s.part.PRICE, 2.5);
+  EXPECT_EQ(s.part.NAME, "alpha");
+
+  nextLine("c1");
+  EXPECT_EQ(s.part.NAME, "gamma");
+  s.part.NAME = "delta";  // NAMEKEY order: the part moves
+  s.part.QTY = 4;
+  ASSERT_EQ(s.parts->change(), kOk);
+  otherSets("C", 40);
+  nextLine("c2");
+  EXPECT_EQ(s.part.NAME, "delta");
+  EXPECT_EQ(s.part.QTY, 40) << "read again, with the other station's change";
+  s.part.QTY = 41;
+  EXPECT_EQ(s.parts->change(), kOk);
+}
+
 // A page read ahead is one state of the file: another station's change after the first row
 // does not show on the page, and the rows read ahead and not used are gone once it is filled.
 TEST_P(ViewTest, APageReadAheadIsOneStateAndWhatItDidNotUseIsDropped) {
