@@ -113,6 +113,17 @@ class Table {
     return s;
   }
 
+ protected:
+  // scan() for an engine that fills rows in place (overrides scanInto): the same read, appended.
+  Status scanThroughScanInto(const Scan& scan, std::vector<Row>& out) {
+    std::vector<Row> rows;
+    size_t n = 0;
+    Status s = scanInto(scan, rows, n);
+    for (size_t i = 0; i < n; ++i) out.push_back(std::move(rows[i]));
+    return s;
+  }
+
+ public:
   virtual Status count(int64_t& records) = 0;
   // Removes every record (needs exclusive access).
   virtual Status empty() = 0;

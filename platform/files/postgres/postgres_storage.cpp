@@ -883,13 +883,7 @@ Status PgTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
   return {};
 }
 
-Status PgTable::scan(const Scan& sc, std::vector<Row>& out) {
-  std::vector<Row> rows;
-  size_t n = 0;
-  Status s = scanInto(sc, rows, n);
-  for (size_t i = 0; i < n; ++i) out.push_back(std::move(rows[i]));
-  return s;
-}
+Status PgTable::scan(const Scan& sc, std::vector<Row>& out) { return scanThroughScanInto(sc, out); }
 
 Status PgTable::scanInto(const Scan& sc, std::vector<Row>& rows, size_t& n) {
   n = 0;

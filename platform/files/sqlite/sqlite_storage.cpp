@@ -575,11 +575,7 @@ Status SqliteTable::fetch(int64_t id, std::span<const int> columns, Row& out) {
 }
 
 Status SqliteTable::scan(const Scan& sc, std::vector<Row>& out) {
-  std::vector<Row> rows;
-  size_t n = 0;
-  Status s = scanInto(sc, rows, n);
-  for (size_t i = 0; i < n; ++i) out.push_back(std::move(rows[i]));
-  return s;
+  return scanThroughScanInto(sc, out);
 }
 
 Status SqliteTable::scanInto(const Scan& sc, std::vector<Row>& rows, size_t& n) {
