@@ -86,8 +86,7 @@ void Cursor::toRecord(std::vector<Datum> keyValues, int64_t id) {
 
 void Cursor::pastRecord(const std::vector<Datum>& keyValues, int64_t id) {
   anchor_ = Anchor::Read;
-  anchorKey_.resize(keyValues.size());
-  std::copy(keyValues.begin(), keyValues.end(), anchorKey_.begin());
+  anchorKey_ = keyValues;  // copied into the storage it has
   anchorId_ = id;
   dropAhead();
 }

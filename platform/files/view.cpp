@@ -122,19 +122,23 @@ int View::setAtValue() {
   return fail(Status{});
 }
 
-int View::reset(std::string_view position) {
-  if (!open_) return fail(Status::of(kNotOpen));
-  skip_ = false;
+bool View::decodeForThisView(std::string_view position) {
   if (!decodePositionInto(position, decoded_) || decoded_.size() != levels_.size() ||
       decoded_[0].blank || decoded_[0].order != levels_[0]->key)
-    return fail(Status::of(kBadPosition));
+    return false;
   for (size_t i = 0; i < levels_.size(); ++i) {
     const RecordPosition& rp = decoded_[i];
     Level& l = *levels_[i];
     size_t keyLength = l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
-    if (!rp.blank && (rp.order != l.key || rp.key.size() != keyLength))
-      return fail(Status::of(kBadPosition));
+    if (!rp.blank && (rp.order != l.key || rp.key.size() != keyLength)) return false;
   }
+  return true;
+}
+
+int View::reset(std::string_view position) {
+  if (!open_) return fail(Status::of(kNotOpen));
+  skip_ = false;
+  if (!decodeForThisView(position)) return fail(Status::of(kBadPosition));
   for (size_t i = 0; i < levels_.size(); ++i) {
     levels_[i]->anchor = decoded_[i];
     levels_[i]->anchored = !decoded_[i].blank;
@@ -166,11 +170,7 @@ int View::resetPast(std::string_view position) {
   if (!open_) return fail(Status::of(kNotOpen));
   skip_ = false;
   Level& l = *levels_[0];
-  const size_t keyLength =
-      l.key == kFileOrder ? 0 : l.file->keys()[size_t(l.key)].components().size();
-  if (!decodePositionInto(position, decoded_) || decoded_.size() != 1 || decoded_[0].blank ||
-      decoded_[0].order != l.key || decoded_[0].key.size() != keyLength)
-    return fail(Status::of(kBadPosition));
+  if (!decodeForThisView(position)) return fail(Status::of(kBadPosition));
   holdAnchorPrefix(decoded_[0].key);
   l.cursor.pastRecord(decoded_[0].key, decoded_[0].id);
   l.anchored = false;

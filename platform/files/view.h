@@ -128,6 +128,8 @@ class View {
   std::vector<RecordPosition> decoded_;  // the position last decoded, its storage reused
   void holdBufferPrefix();
   void holdAnchorPrefix(const std::vector<Datum>& key);
+  // Decodes a position into decoded_; false when it is no position of a row of this view.
+  bool decodeForThisView(std::string_view position);
   bool atSkippedRow() const;
 };
 
