@@ -8,7 +8,6 @@
 #include <QPen>
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <system_error>
 
 #include "platform/print/private_files.h"
@@ -178,11 +177,17 @@ QImage pageImage(const print::Page& page, int widthPixels) {
   return img;
 }
 
-namespace {
+PageAt pagesIn(const std::vector<print::Page>& pages) {
+  return [&pages](size_t i, std::string*) -> const print::Page* { return &pages[i]; };
+}
 
-// Page i of a job, or nullptr with why when it cannot be had; the page stays valid until the next
-// call.
-using PageAt = std::function<const print::Page*(size_t i, std::string* why)>;
+PageAt pagesFrom(const print::JobPages& pages, print::Page& into) {
+  return [&pages, &into](size_t i, std::string* why) -> const print::Page* {
+    return pages.load(static_cast<int>(i), into, why) ? &into : nullptr;
+  };
+}
+
+namespace {
 
 bool writePdfTo(QIODevice& out, const QString& title, size_t count, const PageAt& pageAt,
                 std::string* why) {
@@ -246,20 +251,14 @@ bool writePdfTo(int out, const std::filesystem::path& file, const QString& title
 
 bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
                 const std::vector<print::Page>& pages, std::string* why) {
-  return writePdfTo(
-      out, file, title, pages.size(),
-      [&](size_t i, std::string*) -> const print::Page* { return &pages[i]; }, why);
+  return writePdfTo(out, file, title, pages.size(), pagesIn(pages), why);
 }
 
 bool writePdfTo(int out, const std::filesystem::path& file, const QString& title,
                 const print::JobPages& pages, std::string* why) {
   print::Page page;
-  return writePdfTo(
-      out, file, title, static_cast<size_t>(pages.size()),
-      [&](size_t i, std::string* cause) -> const print::Page* {
-        return pages.load(static_cast<int>(i), page, cause) ? &page : nullptr;
-      },
-      why);
+  return writePdfTo(out, file, title, static_cast<size_t>(pages.size()), pagesFrom(pages, page),
+                    why);
 }
 
 bool writePdfFile(const std::filesystem::path& file, const QString& title,

@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ QRectF fitPage(int pageWidth, int pageHeight, const QRectF& area);
 
 // The page drawn on white paper, widthPixels wide.
 QImage pageImage(const print::Page& page, int widthPixels);
+
+// Page i of a job, or nullptr with why when it cannot be had; the page stays valid until the
+// next call. The pages of a job in memory, or read from the spool one at a time into `into`.
+using PageAt = std::function<const print::Page*(size_t i, std::string* why)>;
+PageAt pagesIn(const std::vector<print::Page>& pages);
+PageAt pagesFrom(const print::JobPages& pages, print::Page& into);
 
 // All pages into one PDF, each page at its own size, written to `out`, an open file; `file` is
 // its name for messages. False with the reason on failure.

@@ -3,7 +3,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <algorithm>
-#include <functional>
 
 #include "platform/ui_qt/hooks.h"
 #include "platform/ui_qt/print_render.h"
@@ -91,10 +90,6 @@ std::vector<print::PrinterInfo> QtPrintService::printers() {
 
 namespace {
 
-// Page i of a job, or nullptr with why when it cannot be had; the page stays valid until the next
-// call.
-using PageAt = std::function<const print::Page*(size_t i, std::string* why)>;
-
 print::PrintOutcome printJob(const std::string& jobName, size_t count, const PageAt& pageAt,
                              const print::PrinterSettings& settings) {
   print::PrintOutcome out;
@@ -154,9 +149,7 @@ print::PrintOutcome printJob(const std::string& jobName, size_t count, const Pag
 print::PrintOutcome QtPrintService::print(const std::string& jobName,
                                           const std::vector<print::Page>& pages,
                                           const print::PrinterSettings& settings) {
-  return printJob(
-      jobName, pages.size(),
-      [&](size_t i, std::string*) -> const print::Page* { return &pages[i]; }, settings);
+  return printJob(jobName, pages.size(), pagesIn(pages), settings);
 }
 
 print::PrintOutcome QtPrintService::printEach(const std::string& jobName,
@@ -167,12 +160,7 @@ print::PrintOutcome QtPrintService::printEach(const std::string& jobName,
   print::PrintOutcome out;
   if (!pages.readable(&out.error)) return out;
   print::Page page;
-  return printJob(
-      jobName, static_cast<size_t>(pages.size()),
-      [&](size_t i, std::string* why) -> const print::Page* {
-        return pages.load(static_cast<int>(i), page, why) ? &page : nullptr;
-      },
-      settings);
+  return printJob(jobName, static_cast<size_t>(pages.size()), pagesFrom(pages, page), settings);
 }
 
 bool QtPrintService::writePdf(int out, const std::filesystem::path& file, const std::string& title,
