@@ -291,39 +291,43 @@ bool Picture::formatExact(const Cell& value, std::string& out) const {
     if (2 * (rem < 0 ? -rem : rem) >= d) q += v < 0 ? -1 : 1;
     v = q;
   }
-  const size_t width = static_cast<size_t>(width_);
-  if (blank_ && v == 0) {
-    out.assign(width, ' ');
-    return true;
-  }
   bool negative = v < 0;
-  if (negative && !sign_) {
-    out.assign(width, '#');
-    return true;
-  }
   Int128 a = negative ? -v : v;
   char body[80];
   char* end = body + sizeof body;
   // Nearly every value fits 64 bits, whose divisions are many times quicker.
   char* p = a <= static_cast<Int128>(UINT64_MAX) ? writeBody(static_cast<uint64_t>(a), places_, end)
                                                  : writeBody(a, places_, end);
-  size_t used = static_cast<size_t>(end - p) + (negative ? 1 : 0);
+  layNumber(std::string_view(p, static_cast<size_t>(end - p)), v == 0, negative, out);
+  return true;
+}
+
+void Picture::layNumber(std::string_view body, bool zero, bool negative, std::string& out) const {
+  const size_t width = static_cast<size_t>(width_);
+  if (blank_ && zero) {
+    out.assign(width, ' ');
+    return;
+  }
+  if (negative && !sign_) {
+    out.assign(width, '#');
+    return;
+  }
+  size_t used = body.size() + (negative ? 1 : 0);
   // Short of room, a fraction gives up its leading zero before the value gives up: "-.1234".
-  if (used > width && places_ > 0 && p[0] == '0' && p[1] == '.') {
-    ++p;
+  if (used > width && places_ > 0 && body.size() > 1 && body[0] == '0' && body[1] == '.') {
+    body.remove_prefix(1);
     --used;
   }
   if (used > width) {
     out.assign(width, '#');
-    return true;
+    return;
   }
   size_t pad = width - used;
   out.clear();
   if (!zeroPad_) out.append(pad, ' ');
   if (negative) out.push_back('-');
   if (zeroPad_) out.append(pad, '0');
-  out.append(p, end);
-  return true;
+  out.append(body);
 }
 
 std::string Picture::formatNumber(const Cell& value) const {
@@ -332,26 +336,15 @@ std::string Picture::formatNumber(const Cell& value) const {
   if (!n) return hashes;
   std::optional<Number> r = n->rounded(places_);
   if (!r) return hashes;
-  if (blank_ && r->isZero()) return std::string(static_cast<size_t>(width_), ' ');
   bool negative = r->isNegative();
-  if (negative && !sign_) return hashes;
-
   std::string digits = (negative ? -*r : *r).toString();
   size_t point = digits.find('.');
   std::string whole = digits.substr(0, point);
   std::string frac = point == std::string::npos ? "" : digits.substr(point + 1);
   frac.append(static_cast<size_t>(places_) - frac.size(), '0');
-  std::string body = places_ > 0 ? whole + "." + frac : whole;
-  int used = static_cast<int>(body.size()) + (negative ? 1 : 0);
-  // Short of room, a fraction gives up its leading zero before the value gives up: "-.1234".
-  if (used > width_ && whole == "0" && places_ > 0) {
-    body.erase(0, 1);
-    --used;
-  }
-  if (used > width_) return hashes;
-  if (zeroPad_) body.insert(0, static_cast<size_t>(width_ - used), '0');
-  if (negative) body.insert(0, 1, '-');
-  return rightAlign(body, width_);
+  std::string out;
+  layNumber(places_ > 0 ? whole + "." + frac : whole, r->isZero(), negative, out);
+  return out;
 }
 
 std::string Picture::formatDate(const Cell& value) const {

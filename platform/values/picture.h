@@ -109,6 +109,9 @@ class Picture {
   std::string formatNumber(const Cell& value) const;
   // formatNumber for a whole number or a decimal, in integers alone; false for any other value.
   bool formatExact(const Cell& value, std::string& out) const;
+  // The unsigned digits of a rounded number, with its point, laid out in the picture's width:
+  // blank, signed, zero-padded or all '#' where it does not fit.
+  void layNumber(std::string_view body, bool zero, bool negative, std::string& out) const;
   std::string formatDate(const Cell& value) const;
   std::string formatTime(const Cell& value) const;
   std::string formatPattern(const Cell& value) const;
